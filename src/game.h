@@ -233,6 +233,7 @@ struct RenderState {
   int BioTrace[191] = {};
   int BioTraces[3][191] = {};
   int traceDivider = 0;
+  std::string SurvivorNames[7];   // the report's survivors, entries 1..6
 };
 
 // ---------------------------------------------------------------- loaded handles
