@@ -9,11 +9,19 @@ namespace px {
 
 extern const char* const RosterNames[7];
 
+constexpr int kViewLeft = 122;       // screen x of the view's left edge
+constexpr int kViewMinX = -390;      // view_x is kept in -390..2938
+constexpr int kViewMaxX = 2938;
+
 void InitCrewAtStartup(Game& g);
+// Crew, mission flags, player stats and the controlled crew members of a new game.
 void ResetCrewForNewGame(Game& g, int playerCount);
-int SpeedOf(int stamina);
+int SpeedOf(int stamina);            // 14, 7 or 3 pixels per frame
 void SwitchCrew(Game& g);
+// The turn of player p's crew member: aiming, view turning, the shot and
+// the doors, exertion costs and the compass quadrant.
 void ControlCrew(Game& g, int p);
+// All six crew members; reports the dead crew and the extraction to the panel.
 void CrewUpkeep(Game& g);
 
 }  // namespace px

@@ -1,10 +1,79 @@
-// Placeholder bodies; the owner of this file replaces them.
+// The one-pass new-game setup and one frame of play.
 #include "crew/play.h"
+
+#include "aliens/behaviour.h"
+#include "aliens/effects.h"
+#include "aliens/occupants.h"
+#include "aliens/slime.h"
+#include "audio/audio.h"
+#include "crew/crew.h"
+#include "crew/status_panel.h"
+#include "input/input.h"
+#include "render/hud.h"
+#include "render/instruments.h"
+#include "render/views.h"
+#include "ui/settings.h"
+#include "world/map.h"
 
 namespace px {
 
-void NewGameSetupStep(Game& g) { (void)g; }
-void PlayStep(Game& g) { (void)g; }
-void PlayLogic(Game& g) { (void)g; }
+namespace {
+
+constexpr int kEscKey = 27;
+constexpr int kPauseKey = 80;   // P
+
+}  // namespace
+
+// The order of the steps fixes the order of the random draws, and with it
+// what a seed replays.
+void NewGameSetupStep(Game& g) {
+  ClearEffects(g);
+  ResetRoomsForNewGame(g);
+  ResetOccupantsForNewGame(g);
+  ResetCrewForNewGame(g, g.shell.playerCount);   // with mission flags and player stats
+  MakeDarkRooms(g);
+  SealOuterExits(g);
+  PlaceSurvivor(g);
+  SeedHiveAndPowerRoom(g);
+  ResetStatusPanel(g);
+  ResetBioTraces(g);
+  ScatterSlime(g);
+  ResetWaveQueen(g);
+  if (SettingOn(g, SetMusic)) SwitchMusic(g, kPlayTrack);
+  g.shell.gameInProgress = 1;
+  g.shell.screenState = Play;
+}
+
+void PlayLogic(Game& g) {
+  SwitchCrew(g);
+  if (KeyHeld(g, kPauseKey)) OpenStatusPanel(g, 0);
+  ControlCrew(g, 1);
+  if (g.shell.playerCount == 2) ControlCrew(g, 2);
+  CrewUpkeep(g);
+  CheckMissionProgress(g);
+  CountSlime(g);
+  CheckAttackWave(g);
+  PlayAlerts(g);
+  UpdateOccupants(g);
+  WaveQueenCountdown(g);
+  RelocateSurvivor(g);
+  GrowSlime(g);
+  UpdateEffects(g);
+  StepBioTraces(g);
+  StepAnimationCounters(g);
+  StepBlink(g);
+  StepStaticNoise(g);
+}
+
+void PlayStep(Game& g) {
+  if (KeyHit(g, kEscKey) && !g.panel.panelOpen) g.shell.screenState = MainMenu;
+  if (g.panel.panelOpen) {
+    StatusPanelStep(g);
+  } else {
+    PlayLogic(g);
+  }
+  DrawViews(g);
+  DrawHud(g);
+}
 
 }  // namespace px
