@@ -16,8 +16,6 @@ namespace px {
 
 namespace {
 
-constexpr int kFullSlide = 422;
-constexpr float kRestingSpeed = 75;
 constexpr int kPauseIn = 1, kPauseOut = 2;   // PanelSounds
 
 enum Font { Large, Small, Number };
@@ -160,15 +158,6 @@ void DrawEndScreen(Game& g, void (*texts)(Game&)) {
   g.gfx.SetColor(255, 255, 255);
 }
 
-// Slides the panel apart; it stays open (panelOpen 1) behind the message.
-void SlideApart(Game& g) {
-  SlideOutStep(g);
-  if (g.panel.panelSlide < 1) {
-    g.panel.panelSpeed = kRestingSpeed;
-    g.panel.panelSlide = 0;
-  }
-}
-
 void ReturnToMainMenu(Game& g) {
   g.shell.screenState = MainMenu;
   g.shell.gameInProgress = 0;
@@ -206,16 +195,17 @@ void Confirm(Game& g) {
 
 void MissionMessageStep(Game& g) {
   PanelState& panel = g.panel;
-  if (g.crew.MissionFlags[1] == 1 && panel.panelSlide == kFullSlide) {
+  if (g.crew.MissionFlags[1] == 1 && panel.panelSlide == kPanelOpenSlide) {
     panel.panelClosing = 1;
     PlayEffect(g, g.h.PanelSounds[kPauseOut]);
   }
   PanelPulseStep(g);
+  // The panel slides apart but stays open (panelOpen 1) behind the message.
   if (panel.panelClosing == 1) {
-    SlideApart(g);
-  } else if (panel.panelSlide < kFullSlide) {
+    SlideOutStep(g);
+  } else if (panel.panelSlide < kPanelOpenSlide) {
     SlideInStep(g);
-    if (panel.panelSlide >= kFullSlide) ResumePlay(g);
+    if (panel.panelSlide >= kPanelOpenSlide) ResumePlay(g);
   }
   UpdatePanelX(g);
   if (panel.panelSlide == 0 && ConfirmKeyHit(g)) Confirm(g);
@@ -224,7 +214,7 @@ void MissionMessageStep(Game& g) {
 
 void MissionFailedStep(Game& g) {
   PanelPulseStep(g);
-  SlideApart(g);
+  SlideOutStep(g);
   UpdatePanelX(g);
   if (g.panel.panelSlide == 0 && ConfirmKeyHit(g)) ReturnToMainMenu(g);
   DrawEndScreen(g, [](Game& game) { DrawMessage(game, kFailure); });

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "crew/crew.h"
+#include "crew/status_panel.h"
 #include "render/instruments.h"
 #include "render/text.h"
 #include "ui/settings.h"
@@ -13,7 +14,6 @@ namespace px {
 
 namespace {
 
-constexpr int kFullSlide = 422;
 constexpr float kLowStamina = 0.2f;   // at or below this fraction the bar blinks
 constexpr int kBlinkStep = 10;
 constexpr int kAlienFace = 7;
@@ -103,7 +103,7 @@ void DrawCounters(Game& g, const CounterRow (&rows)[4], int o, int player) {
     DrawLargeText(g, x, static_cast<float>(o + row.titleY), row.title, 1);
     g.gfx.DrawImage(g.h.pausetab, x, static_cast<float>(o + row.tabY));
     g.gfx.SetColor(150, 150, 255);
-    if (i == 3 && g.panel.waveFlash == 1 && g.panel.panelSlide == kFullSlide) {
+    if (i == 3 && g.panel.waveFlash == 1 && g.panel.panelSlide == kPanelOpenSlide) {
       g.gfx.SetBlend(Blend::Alpha);
       g.gfx.SetAlpha(static_cast<float>(g.panel.panelPulse) / 100.0f);
       g.gfx.SetColor(255, 255, 0);
