@@ -72,6 +72,10 @@ class Gfx {
   void Present();
 
  private:
+  // Masks, bleeds and uploads a decoded picture as an image of frames.
+  int AddImage(const std::string& name, std::vector<uint32_t>& argb, int w, int h, bool hasAlpha,
+               int cellW, int cellH, int firstCell, int count, int options);
+
   Platform* platform_;
   std::vector<Image> images_{Image{}};  // index 0 is the empty handle
   int maskR_ = 0, maskG_ = 0, maskB_ = 0;

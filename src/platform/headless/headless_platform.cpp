@@ -1,1 +1,390 @@
-// placeholder
+#include "platform/headless/headless_platform.h"
+
+#include <png.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/files.h"
+#include "platform/sdl/sdl_draw.h"
+
+namespace px {
+
+namespace {
+
+constexpr int kScreenW = 1024, kScreenH = 768;
+constexpr int kTicksPerSecond = 60;
+
+// Milliseconds of present n (1-based) in the 1000/60 ms schedule: 16 ms,
+// plus 1 ms on 40 of every 60 presents.
+uint32_t PresentStep(int n) {
+  return static_cast<uint32_t>(int64_t(n) * 1000 / kTicksPerSecond -
+                               int64_t(n - 1) * 1000 / kTicksPerSecond);
+}
+
+int64_t TicksAt(uint32_t ms) { return int64_t(ms) * kTicksPerSecond / 1000; }
+
+uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
+uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+// Duration of an uncompressed WAV file from its fmt and data chunks, rounded
+// up to whole milliseconds. False when the header is not a usable WAV.
+bool WavDurationMs(const uint8_t* bytes, size_t size, uint32_t& ms) {
+  if (!bytes || size < 12 || std::memcmp(bytes, "RIFF", 4) || std::memcmp(bytes + 8, "WAVE", 4))
+    return false;
+  uint32_t rate = 0, blockAlign = 0;
+  for (size_t pos = 12; pos + 8 <= size;) {
+    const uint8_t* chunk = bytes + pos;
+    const uint32_t len = Le32(chunk + 4);
+    if (!std::memcmp(chunk, "fmt ", 4) && len >= 16 && pos + 8 + 16 <= size) {
+      rate = Le32(chunk + 12);
+      blockAlign = Le16(chunk + 20);
+    } else if (!std::memcmp(chunk, "data", 4)) {
+      if (rate == 0 || blockAlign == 0) return false;
+      const uint64_t dataBytes = std::min<uint64_t>(len, size - pos - 8);
+      const uint64_t frames = dataBytes / blockAlign;
+      ms = static_cast<uint32_t>((frames * 1000 + rate - 1) / rate);
+      return true;
+    }
+    pos += 8 + uint64_t(len) + (len & 1);
+  }
+  return false;
+}
+
+bool WritePngRgb(const std::string& file, const uint32_t* argb, int w, int h, int pitch) {
+  std::vector<uint8_t> rgb(size_t(w) * h * 3);
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(
+        reinterpret_cast<const uint8_t*>(argb) + size_t(y) * pitch);
+    for (int x = 0; x < w; ++x) {
+      uint8_t* out = &rgb[(size_t(y) * w + x) * 3];
+      out[0] = (row[x] >> 16) & 0xFF;
+      out[1] = (row[x] >> 8) & 0xFF;
+      out[2] = row[x] & 0xFF;
+    }
+  }
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(w);
+  image.height = static_cast<png_uint_32>(h);
+  image.format = PNG_FORMAT_RGB;
+  const int ok = png_image_write_to_file(&image, NativePath(file).c_str(), 0, rgb.data(), 0, nullptr);
+  png_image_free(&image);
+  return ok != 0;
+}
+
+}  // namespace
+
+std::string FormatNumber(double v) {
+  char buf[64];
+  if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e15) {
+    std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
+    return buf;
+  }
+  std::snprintf(buf, sizeof buf, "%.4f", v);
+  std::string s = buf;
+  if (s.find('.') != std::string::npos) {
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+  }
+  if (s == "-0") s = "0";
+  return s;
+}
+
+// ---------------------------------------------------------------- screenshots
+
+class HeadlessPlatform::Replay {
+ public:
+  Replay() {
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, kScreenW, kScreenH, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
+  }
+  ~Replay() {
+    font_.Release();
+    for (auto& [id, t] : cache_) SDL_DestroyTexture(t);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+  }
+  bool ok() const { return renderer_ != nullptr; }
+
+  void Forget(int texture) {
+    auto it = cache_.find(texture);
+    if (it == cache_.end()) return;
+    SDL_DestroyTexture(it->second);
+    cache_.erase(it);
+  }
+
+  bool Render(const std::vector<Op>& ops, const std::map<int, TextureData>& textures,
+              const std::string& file) {
+    ClearScreen();
+    for (const Op& op : ops) {
+      switch (op.kind) {
+        case Op::ClearScreen: ClearScreen(); break;
+        case Op::Text: font_.Draw(renderer_, op.x, op.y, op.text, op.r, op.g, op.b); break;
+        case Op::Image: sdl::RenderCall(renderer_, TextureFor(op.call.texture, textures), op.call); break;
+      }
+    }
+    SDL_RenderFlush(renderer_);
+    return WritePngRgb(file, static_cast<const uint32_t*>(surface_->pixels), kScreenW, kScreenH,
+                       surface_->pitch);
+  }
+
+ private:
+  void ClearScreen() {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+  }
+
+  SDL_Texture* TextureFor(int id, const std::map<int, TextureData>& textures) {
+    if (auto it = cache_.find(id); it != cache_.end()) return it->second;
+    auto data = textures.find(id);
+    if (data == textures.end()) return nullptr;
+    SDL_Texture* t = sdl::CreateImageTexture(renderer_, data->second.argb, data->second.w,
+                                             data->second.h, data->second.filtered);
+    if (t) cache_[id] = t;
+    return t;
+  }
+
+  SDL_Surface* surface_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::map<int, SDL_Texture*> cache_;
+  sdl::DebugFont font_;
+};
+
+HeadlessPlatform::HeadlessPlatform() = default;
+HeadlessPlatform::~HeadlessPlatform() = default;
+
+bool HeadlessPlatform::Screenshot(const std::string& pngFile) {
+  if (!replay_) replay_ = std::make_unique<Replay>();
+  return replay_->ok() && replay_->Render(lastOps_, textures_, pngFile);
+}
+
+// ---------------------------------------------------------------- scripted input
+
+void HeadlessPlatform::SetKey(int vk, bool down) {
+  if (vk >= 0 && vk < 256) keys_[vk] = down;
+}
+
+void HeadlessPlatform::SetButton(int button, bool down) {
+  if (button >= 1 && button <= 3) buttons_[button] = down;
+}
+
+void HeadlessPlatform::SetMouse(int x, int y) {
+  mouseX_ = x;
+  mouseY_ = y;
+}
+
+void HeadlessPlatform::RequestClose() { closeRequested_ = true; }
+void HeadlessPlatform::SetNoDisplay(bool noDisplay) { noDisplay_ = noDisplay; }
+
+bool HeadlessPlatform::KeyDown(int vk) { return vk >= 0 && vk < 256 && keys_[vk]; }
+bool HeadlessPlatform::ButtonDown(int button) { return button >= 1 && button <= 3 && buttons_[button]; }
+
+void HeadlessPlatform::MousePos(int& x, int& y) {
+  x = mouseX_;
+  y = mouseY_;
+}
+
+// ---------------------------------------------------------------- windows
+
+bool HeadlessPlatform::ModeExists(int, int, int, int) { return !noDisplay_; }
+
+bool HeadlessPlatform::OpenWindow(const std::string& title, int w, int h) {
+  title_ = title;
+  windowX_ = windowY_ = 0;
+  windowW_ = w;
+  windowH_ = h;
+  displayOpen_ = false;
+  return true;
+}
+
+bool HeadlessPlatform::OpenDisplay(const std::string& title, int, int) {
+  title_ = title;
+  windowX_ = windowY_ = 0;
+  windowW_ = kScreenW;
+  windowH_ = kScreenH;
+  displayOpen_ = true;
+  return true;
+}
+
+void HeadlessPlatform::CloseWindow() {
+  windowW_ = windowH_ = 0;
+  displayOpen_ = false;
+}
+
+void HeadlessPlatform::SetTitle(const std::string& title) { title_ = title; }
+void HeadlessPlatform::HideCursor() { cursorHidden_ = true; }
+
+bool HeadlessPlatform::TakeCloseRequest() {
+  const bool requested = closeRequested_;
+  closeRequested_ = false;
+  return requested;
+}
+
+void HeadlessPlatform::DesktopRect(int& left, int& top, int& right, int& bottom) {
+  left = top = 0;
+  right = kDesktopW;
+  bottom = kDesktopH;
+}
+
+void HeadlessPlatform::WindowPos(int& x, int& y) {
+  x = windowX_;
+  y = windowY_;
+}
+
+void HeadlessPlatform::MoveWindow(int x, int y) {
+  windowX_ = x;
+  windowY_ = y;
+}
+
+// The scripted mouse is in window pixels; the desktop position follows the window.
+void HeadlessPlatform::CursorDesktop(int& x, int& y) {
+  x = windowX_ + mouseX_;
+  y = windowY_ + mouseY_;
+}
+
+// ---------------------------------------------------------------- drawing
+
+int HeadlessPlatform::CreateTexture(const std::vector<uint32_t>& argb, int w, int h, bool filtered) {
+  if (w <= 0 || h <= 0 || argb.size() != size_t(w) * h) return 0;
+  const int id = nextTexture_++;
+  textures_[id] = TextureData{argb, w, h, filtered};
+  return id;
+}
+
+void HeadlessPlatform::DestroyTexture(int texture) {
+  textures_.erase(texture);
+  if (replay_) replay_->Forget(texture);
+}
+
+void HeadlessPlatform::Draw(const DrawCall& c) {
+  std::string line = "image ";
+  if (c.name) line += *c.name;
+  line += " frame=" + std::to_string(c.frame);
+  line += " x=" + FormatNumber(c.x) + " y=" + FormatNumber(c.y);
+  line += " color=" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
+  line += " alpha=" + FormatNumber(c.alpha);
+  line += c.blend == Blend::Mask ? " blend=mask" : " blend=alpha";
+  line += " scale=" + FormatNumber(c.scaleX) + "," + FormatNumber(c.scaleY);
+  line += " rot=" + FormatNumber(c.rotation);
+  line += " origin=" + FormatNumber(c.originX) + "," + FormatNumber(c.originY);
+  line += " viewport=" + std::to_string(c.viewX) + "," + std::to_string(c.viewY) + "," +
+          std::to_string(c.viewW) + "," + std::to_string(c.viewH);
+  draws_.push_back(std::move(line));
+
+  Op op;
+  op.kind = Op::Image;
+  op.call = c;
+  op.call.name = nullptr;  // the image may be gone by the time of a screenshot
+  ops_.push_back(std::move(op));
+}
+
+void HeadlessPlatform::DrawText(int x, int y, const std::string& text, int r, int g, int b) {
+  draws_.push_back("text " + std::to_string(x) + " " + std::to_string(y) + " \"" + text + "\"");
+  Op op;
+  op.kind = Op::Text;
+  op.x = x;
+  op.y = y;
+  op.text = text;
+  op.r = r;
+  op.g = g;
+  op.b = b;
+  ops_.push_back(std::move(op));
+}
+
+void HeadlessPlatform::Clear() {
+  draws_.push_back("clear");
+  Op op;
+  op.kind = Op::ClearScreen;
+  ops_.push_back(std::move(op));
+}
+
+void HeadlessPlatform::Present() {
+  draws_.push_back("present");
+  EndFrame();
+  ++presents_;
+  millis_ += PresentStep(presents_);
+}
+
+void HeadlessPlatform::EndFrame() {
+  lastDraws_.swap(draws_);
+  draws_.clear();
+  lastOps_.swap(ops_);
+  ops_.clear();
+}
+
+// ---------------------------------------------------------------- clock
+
+// Returns the ticks the virtual clock passed since the previous wait; when
+// none passed, the wait "blocks": the clock moves on to the next tick.
+int HeadlessPlatform::WaitTick() {
+  int64_t now = TicksAt(millis_);
+  if (now <= lastWaitTick_) {
+    now = lastWaitTick_ + 1;
+    millis_ = static_cast<uint32_t>((now * 1000 + kTicksPerSecond - 1) / kTicksPerSecond);
+  }
+  const int passed = static_cast<int>(now - lastWaitTick_);
+  lastWaitTick_ = now;
+  return passed;
+}
+
+// ---------------------------------------------------------------- sound
+
+int HeadlessPlatform::LoadSound(const uint8_t* bytes, size_t size, const std::string& name) {
+  uint32_t ms = 0;
+  if (!WavDurationMs(bytes, size, ms)) return 0;
+  sounds_.push_back(Sound{name, ms});
+  return static_cast<int>(sounds_.size()) - 1;
+}
+
+int HeadlessPlatform::PlaySound(int sound) {
+  if (sound <= 0 || sound >= static_cast<int>(sounds_.size())) return 0;
+  channels_.push_back(Channel{millis_ + sounds_[sound].durationMs, false});
+  const int channel = static_cast<int>(channels_.size()) - 1;
+  soundLog_.push_back("sound " + sounds_[sound].name + " channel=" + std::to_string(channel));
+  return channel;
+}
+
+bool HeadlessPlatform::ChannelPlaying(int channel) {
+  if (channel <= 0 || channel >= static_cast<int>(channels_.size())) return false;
+  const Channel& c = channels_[channel];
+  return !c.stopped && millis_ < c.endMs;
+}
+
+void HeadlessPlatform::StopChannel(int channel) {
+  soundLog_.push_back("stop channel=" + std::to_string(channel));
+  if (channel > 0 && channel < static_cast<int>(channels_.size())) channels_[channel].stopped = true;
+}
+
+std::vector<std::string> HeadlessPlatform::TakeSoundLog() {
+  std::vector<std::string> log;
+  log.swap(soundLog_);
+  return log;
+}
+
+void HeadlessPlatform::MusicStop() { soundLog_.push_back("music stop"); }
+void HeadlessPlatform::MusicClose() { soundLog_.push_back("music close"); }
+
+bool HeadlessPlatform::MusicOpen(const std::string& file) {
+  const bool ok = FileIsRegular(file);
+  soundLog_.push_back("music open " + file + (ok ? " ok" : " missing"));
+  return ok;
+}
+
+void HeadlessPlatform::MusicPlay() { soundLog_.push_back("music play"); }
+
+// ---------------------------------------------------------------- files
+
+bool HeadlessPlatform::IsRegularFile(const std::string& name) { return FileIsRegular(name); }
+bool HeadlessPlatform::ReadFile(const std::string& name, std::vector<uint8_t>& out) {
+  return FileRead(name, out);
+}
+bool HeadlessPlatform::WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+  return FileWrite(name, bytes);
+}
+bool HeadlessPlatform::RemoveFile(const std::string& name) { return FileRemove(name); }
+
+}  // namespace px

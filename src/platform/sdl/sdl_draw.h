@@ -1,0 +1,48 @@
+// Drawing DrawCalls with an SDL_Renderer, shared by the SDL back end and the
+// headless screenshots, plus the built-in debug font.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace px::sdl {
+
+// A static ARGB8888 texture from 0xAARRGGBB pixels; nullptr on failure.
+SDL_Texture* CreateImageTexture(SDL_Renderer* renderer, const std::vector<uint32_t>& argb, int w,
+                                int h, bool filtered);
+
+// Draws one call 1:1 into the renderer's current target: origin and handle
+// applied, negative scale mirroring about the handle, rotation clockwise
+// about the handle, clipped to the viewport. Opaque frames drawn at full
+// strength skip blending.
+void RenderCall(SDL_Renderer* renderer, SDL_Texture* texture, const DrawCall& call);
+
+// The built-in text font: 5 x 7 glyphs in 8 x 8 cells for ASCII 32..126.
+class DebugFont {
+ public:
+  static constexpr int kCell = 8;
+
+  DebugFont() = default;
+  DebugFont(const DebugFont&) = delete;
+  DebugFont& operator=(const DebugFont&) = delete;
+  ~DebugFont();
+
+  // Draws text with its top-left corner at (x, y); builds the glyph texture
+  // on first use for this renderer.
+  void Draw(SDL_Renderer* renderer, int x, int y, const std::string& text, int r, int g, int b);
+  // Drops the glyph texture (before its renderer is destroyed).
+  void Release();
+
+ private:
+  bool Build(SDL_Renderer* renderer);
+
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+};
+
+}  // namespace px::sdl
