@@ -255,6 +255,11 @@ int HeadlessPlatform::CreateTexture(const std::vector<uint32_t>& argb, int w, in
   return id;
 }
 
+const std::vector<uint32_t>* HeadlessPlatform::TexturePixels(int texture) const {
+  auto it = textures_.find(texture);
+  return it == textures_.end() ? nullptr : &it->second.argb;
+}
+
 void HeadlessPlatform::DestroyTexture(int texture) {
   textures_.erase(texture);
   if (replay_) replay_->Forget(texture);

@@ -45,6 +45,8 @@ class HeadlessPlatform : public Platform {
   int windowW() const { return windowW_; }
   int windowH() const { return windowH_; }
   bool cursorHidden() const { return cursorHidden_; }
+  // The pixels a texture was created with (nullptr for an unknown id).
+  const std::vector<uint32_t>* TexturePixels(int texture) const;
 
   // ---- Platform
   bool ModeExists(int w, int h, int depth, int refresh) override;
