@@ -8,16 +8,33 @@ namespace px {
 
 extern const int KindPoints[6];
 
+constexpr int kFirstRoom = 1;
+constexpr int kLastRoom = 255;
+constexpr int kRespawnDelay = 100;       // frames a room stays empty after a kill
+constexpr int kSurvivorMeter = 200;      // held for the survivor's alert level
+constexpr int kSurvivorLeaveAge = 2000;  // frames until an unrescued survivor leaves
+constexpr int kSurvivorReturnWait = 1000;
+constexpr int kQueenHitPoints = 5;
+
+// What a kill leaves behind: a corpse (killed while roaming, and eggs) or a
+// death animation with the death sound (killed while attacking).
+enum class Remains { Corpse, DeathAnimation };
+
 void InitAlienTables(Game& g);            // SlimeGrows, WaveThreshold at start-up
-void ResetOccupantsForNewGame(Game& g);   // step 1 of the occupant reset (per room)
+void ResetOccupantsForNewGame(Game& g);   // step 1 of the occupant reset, rooms 1..255
 void MakeDarkRooms(Game& g);
 void PlaceSurvivor(Game& g);              // new-game placement
-void ResetWaveQueen(Game& g);             // waveQueenDelay, waveQueenDue, survivor clocks
+// waveQueenDelay, waveQueenDue, waveQueenTrigger and the survivor clocks.
+void ResetWaveQueen(Game& g);
 void UpdateOccupants(Game& g);
 void SpawnRoll(Game& g, int r);
-bool KillCheck(Game& g, int r);           // true when the occupant died
+int SpawnDivisor(int wave);               // 4, 3, 2 for waves 1..3, then 1
+bool KillCheck(Game& g, int r, Remains remains);   // true when the occupant died
 void RelocateSurvivor(Game& g);
-int PickRoom(Game& g);                    // 0 when the candidate list is empty
+// A room drawn from RoomCandidates[1..candidateCount]; 0 (and no random draw)
+// when the list is empty.
+int PickRoom(Game& g);
 bool PlayerCrewInRoom(const Game& g, int r);
+bool CrewInRoom(const Game& g, int c, int r);   // false for c outside 1..6
 
 }  // namespace px
