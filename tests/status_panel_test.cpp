@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include "crew/play.h"
+#include "crew/status_panel.h"
+#include "crew_fixture.h"
+#include "world/map.h"
+
+namespace px {
+namespace {
+
+using PanelTest = CrewFixture;
+
+TEST_F(PanelTest, OpeningZeroesTheShownCountersAndKeepsTheFlash) {
+  g().crew.ShownStats[1][2] = 4;
+  g().crew.ShownStats[2][4] = 1;
+  g().panel.panelClosing = 1;
+  OpenStatusPanel(g(), 1);
+  EXPECT_EQ(g().panel.panelOpen, 1);
+  EXPECT_EQ(g().panel.panelClosing, 0);
+  EXPECT_EQ(g().panel.waveFlash, 1);
+  EXPECT_EQ(g().crew.ShownStats[1][2], 0);
+  EXPECT_EQ(g().crew.ShownStats[2][4], 0);
+}
+
+TEST_F(PanelTest, NewGameReset) {
+  PanelState& s = g().panel;
+  s.panelOpen = s.panelClosing = s.allDead = 1;
+  s.panelSlide = 200;
+  s.panelSpeed = 3.5f;
+  ResetStatusPanel(g());
+  EXPECT_EQ(s.panelOpen + s.panelClosing + s.allDead + s.panelSlide, 0);
+  EXPECT_FLOAT_EQ(s.panelSpeed, 75.0f);
+  EXPECT_EQ(s.panelLeftX, -300);
+  EXPECT_EQ(s.panelRightX, 1324);
+}
+
+TEST_F(PanelTest, SlideArithmetic) {
+  PanelState& s = g().panel;
+  OpenStatusPanel(g(), 0);
+  StatusPanelStep(g());
+  EXPECT_EQ(s.panelSlide, 63);   // 75 x 0.853 = 63.975
+  EXPECT_EQ(s.panelLeftX, 63 - 300);
+  EXPECT_EQ(s.panelRightX, 1324 - 63);
+  int frames = 1;
+  while (s.panelSlide < kPanelOpenSlide) {
+    StatusPanelStep(g());
+    ++frames;
+  }
+  EXPECT_EQ(frames, 33);
+  EXPECT_FLOAT_EQ(s.panelSpeed, 1.0f);
+  // From its resting speed the closing slide takes 25 frames.
+  s.panelClosing = 1;
+  frames = 0;
+  while (s.panelOpen) {
+    StatusPanelStep(g());
+    ++frames;
+    ASSERT_LT(frames, 100);
+  }
+  EXPECT_EQ(frames, 25);
+  EXPECT_EQ(s.panelSlide, 0);
+  EXPECT_EQ(s.panelClosing, 0);
+  EXPECT_FLOAT_EQ(s.panelSpeed, 75.0f);
+}
+
+TEST_F(PanelTest, PulseSwingsBetween35And100) {
+  PanelState& s = g().panel;
+  s.panelPulse = 45;
+  s.panelPulseUp = 0;
+  const int expected[] = {40, 35, 40, 45};
+  for (int want : expected) {
+    PanelPulseStep(g());
+    EXPECT_EQ(s.panelPulse, want);
+  }
+  s.panelPulse = 90;
+  s.panelPulseUp = 1;
+  const int top[] = {95, 100, 95};
+  for (int want : top) {
+    PanelPulseStep(g());
+    EXPECT_EQ(s.panelPulse, want);
+  }
+  s.panelPulse = 0;
+  s.panelPulseUp = 1;
+  PanelPulseStep(g());
+  EXPECT_EQ(s.panelPulse, 40);   // raised to 35 first
+}
+
+TEST_F(PanelTest, ClosingAndConfirmKeys) {
+  struct Case { int key; bool closes; };
+  const Case cases[] = {{80, true},  {32, true},     {13, true},  {27, true}, {kShoot, true},
+                        {kShoot2, true}, {kUse, false}, {65, false}, {0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    ReleaseAll();
+    Hold(c.key);
+    EXPECT_EQ(ClosingKeyHeld(g()), c.closes);
+    EXPECT_FALSE(ConfirmKeyHit(g()));
+    ReleaseAll();
+    Hit(c.key);
+    EXPECT_EQ(ConfirmKeyHit(g()), c.closes);
+    EXPECT_FALSE(ClosingKeyHeld(g()));
+  }
+}
+
+TEST_F(PanelTest, CountersTallyBeforeThePanelCanClose) {
+  PanelState& s = g().panel;
+  g().crew.PlayerStats[1][1] = 3;
+  g().crew.PlayerStats[2][3] = 1;
+  g().crew.PlayerStats[1][5] = 5000;   // the score is not tallied
+  OpenStatusPanel(g(), 0);
+  Hold(80);
+  int frame = 0;
+  while (s.panelSlide < kPanelOpenSlide) {
+    StatusPanelStep(g());
+    ++frame;
+  }
+  EXPECT_EQ(g().crew.ShownStats[1][1], 1);
+  EXPECT_EQ(g().crew.ShownStats[2][3], 1);
+  EXPECT_EQ(s.tallying, 1);
+  StatusPanelStep(g());
+  StatusPanelStep(g());
+  EXPECT_EQ(g().crew.ShownStats[1][1], 3);
+  EXPECT_EQ(s.panelClosing, 0);
+  StatusPanelStep(g());   // nothing left to count: the held P closes it
+  EXPECT_EQ(s.tallying, 0);
+  EXPECT_EQ(s.panelClosing, 1);
+  EXPECT_EQ(g().shell.screenState, Play);
+}
+
+TEST_F(PanelTest, HeldPOpensClosesAndOpensAgain) {
+  PanelState& s = g().panel;
+  Hold(80);
+  PlayStep(g());
+  EXPECT_EQ(s.panelOpen, 1);
+  int frames = 0;
+  while (s.panelClosing == 0) {
+    PlayStep(g());
+    ASSERT_LT(++frames, 100);
+  }
+  EXPECT_EQ(s.panelSlide, kPanelOpenSlide);
+  while (s.panelOpen == 1) {
+    PlayStep(g());
+    ASSERT_LT(++frames, 200);
+  }
+  PlayStep(g());
+  EXPECT_EQ(s.panelOpen, 1);
+  EXPECT_EQ(s.panelClosing, 0);
+  EXPECT_EQ(g().shell.screenState, Play);
+}
+
+TEST_F(PanelTest, EscWithThePanelOpenClosesIt) {
+  OpenStatusPanel(g(), 0);
+  g().panel.panelSlide = kPanelOpenSlide;
+  Hit(27);
+  Hold(27);
+  PlayStep(g());
+  EXPECT_EQ(g().shell.screenState, Play);
+  EXPECT_EQ(g().panel.panelClosing, 1);
+}
+
+TEST_F(PanelTest, WhereAClosingKeyLeads) {
+  struct Case { const char* name; int allDead, extraction; int state; };
+  const Case cases[] = {
+      {"pause", 0, 0, Play},
+      {"extraction", 0, 1, MissionMessage},
+      {"all dead", 1, 0, MissionFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    OpenStatusPanel(g(), 0);
+    g().panel.panelSlide = kPanelOpenSlide;
+    g().panel.allDead = c.allDead;
+    g().crew.MissionFlags[2] = c.extraction;
+    StatusPanelStep(g());
+    EXPECT_EQ(g().panel.panelClosing, 0);   // no key yet
+    Hold(32);
+    StatusPanelStep(g());
+    EXPECT_EQ(g().panel.panelClosing, 1);
+    EXPECT_EQ(g().shell.screenState, c.state);
+  }
+}
+
+TEST_F(PanelTest, HiveClearedShowsTheMessageWithoutCounting) {
+  room(kHiveRoom).slime[64] = 1;
+  CheckMissionProgress(g());
+  EXPECT_EQ(g().crew.MissionFlags[1], 0);
+  EXPECT_EQ(g().panel.panelOpen, 0);
+  room(kHiveRoom).slime[64] = 0;
+  CheckMissionProgress(g());
+  EXPECT_EQ(g().crew.MissionFlags[1], 1);
+  EXPECT_EQ(g().panel.panelOpen, 1);
+  EXPECT_EQ(g().panel.waveFlash, 0);
+
+  g().crew.PlayerStats[1][1] = 5;
+  while (g().panel.panelSlide < kPanelOpenSlide) StatusPanelStep(g());
+  EXPECT_EQ(g().shell.screenState, MissionMessage);
+  EXPECT_EQ(g().crew.ShownStats[1][1], 0);
+  EXPECT_EQ(g().panel.tallying, 1);
+
+  // Once acknowledged, a clean hive opens nothing.
+  g().panel = PanelState();
+  g().crew.MissionFlags[1] = 2;
+  CheckMissionProgress(g());
+  EXPECT_EQ(g().panel.panelOpen, 0);
+}
+
+}  // namespace
+}  // namespace px
