@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game.h"
 #include "render/instruments.h"
+#include "render_draw_log.h"
 
 namespace px {
 namespace {
@@ -44,7 +47,9 @@ TEST_F(BioTraceTest, OnePlayerTraceStepsEverySecondFrameBetweenItsTargets) {
     StepBioTraces(g);
     if (running == 0) {
       // A new stroke: the other direction, with a target in its band.
-      if (previousDirection != 0) ASSERT_EQ(t[186], 3 - previousDirection);
+      if (previousDirection != 0) {
+        ASSERT_EQ(t[186], 3 - previousDirection);
+      }
       if (t[186] == 1) {
         ASSERT_GE(t[187], 4);
         ASSERT_LE(t[187], 20);
@@ -143,6 +148,155 @@ TEST_F(BioTraceTest, TwoPlayerTracesStepEveryThirdFrameInTurn) {
   EXPECT_EQ(steps1, 300);
   EXPECT_EQ(steps2, 300);
   EXPECT_EQ(g.render.BioTrace[185], 32) << "the one-player trace stays put";
+}
+
+class InstrumentsTest : public RenderTest {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    std::fill(g().world.MinimapGrid.begin(), g().world.MinimapGrid.end(), 0);
+  }
+  void PutRoom(int column, int row, int room, int kind, int down = 0, int left = 0) {
+    WorldState& w = g().world;
+    w.Minimap(column, row, 1) = room;
+    w.Minimap(column, row, 2) = kind;
+    w.Minimap(column, row, 4) = down;
+    w.Minimap(column, row, 5) = left;   // a passage to the map's right, the minimap's left
+  }
+  std::vector<Draw> Minimap(int player = 1) {
+    DrawMinimap(g(), player);
+    return Frame();
+  }
+  // Minimap draws relative to the grid origin, as "name@x,y".
+  static std::vector<std::string> Cells(const std::vector<Draw>& draws) {
+    std::vector<std::string> out;
+    for (const Draw& d : draws) {
+      if (d.name == "mm_back.png" || d.name == "musti.png" || d.name == "mm_you.png") continue;
+      out.push_back(d.name + "@" + std::to_string(int(d.x)) + "," + std::to_string(int(d.y)));
+    }
+    return out;
+  }
+};
+
+TEST_F(InstrumentsTest, MinimapOfARoomInTheTopRow) {
+  PutRoom(24, 1, 176, 2, 1);
+  PutRoom(24, 2, 174, 1);
+  PutRoom(23, 1, 60, 4);
+  PutRoom(25, 1, 50, 3, 0, 1);
+  PutRoom(26, 1, 61, 3, 0, 1);   // outside the nine, its passage leads into them
+  PutRoom(27, 1, 62, 3);
+  g().crew.CrewTable[1].room = 176;
+  g().crew.CrewTable[1].quadrant = 1;
+  const std::vector<Draw> draws = Minimap();
+  const std::vector<std::string> expected = {
+      "mm_room.png@0,26",  "mm_room.png@26,26", "mm_vert.png@26,46", "mm_vert.png@26,20",
+      "mm_room.png@26,52", "mm_room.png@52,26", "mm_hori.png@46,26", "mm_hori.png@72,26",
+  };
+  EXPECT_EQ(Cells(draws), expected);
+  const Draw* sealed = FindAt(draws, "mm_vert.png", 26, 20);
+  ASSERT_NE(sealed, nullptr);
+  EXPECT_EQ(sealed->r, 100);
+  EXPECT_EQ(sealed->g, 100);
+  EXPECT_EQ(sealed->ox, 814);
+  EXPECT_EQ(sealed->oy, 81);
+  EXPECT_EQ(FindAt(draws, "mm_vert.png", 26, 46)->r, 255);
+  const Draw* red = FindAt(draws, "mm_room.png", 26, 52);
+  EXPECT_EQ(red->r, 255);
+  EXPECT_EQ(red->g, 0);
+  const Draw* cyan = FindAt(draws, "mm_room.png", 0, 26);
+  EXPECT_EQ(cyan->r, 0);
+  EXPECT_EQ(cyan->b, 255);
+  const Draw* you = FindAt(draws, "mm_you.png", 36, 36);
+  ASSERT_NE(you, nullptr);
+  EXPECT_EQ(you->rot, 90);
+  const Draw* back = FindAt(draws, "mm_back.png", 802, 69);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->oy, 0);
+  const Draw* musti = FindAt(draws, "musti.png", 809, 76);
+  ASSERT_NE(musti, nullptr);
+  EXPECT_FLOAT_EQ(musti->alpha, 0.75f);
+  EXPECT_EQ(g().gfx.originX(), 0);
+  EXPECT_EQ(g().gfx.rotation(), 0);
+}
+
+TEST_F(InstrumentsTest, MinimapAtTheEasternEdgeWithTheEntryExit) {
+  PutRoom(1, 14, 1, 2);
+  PutRoom(2, 14, 2, 2, 0, 1);
+  PutRoom(1, 13, 3, 2);
+  PutRoom(1, 12, 4, 2, 1);   // its passage down reaches the top row of the nine
+  g().crew.CrewTable[1].room = 1;
+  const std::vector<std::string> expected = {
+      "mm_room.png@26,0", "mm_vert.png@26,-6", "mm_room.png@26,26", "mm_hori.png@20,26",
+      "mm_room.png@52,26", "mm_hori.png@46,26",
+  };
+  EXPECT_EQ(Cells(Minimap()), expected);
+  EXPECT_EQ(FindAt(Minimap(), "mm_hori.png", 20, 26)->g, 100);
+}
+
+TEST_F(InstrumentsTest, MinimapOfTheWestAndSouthExitsInTwoPlayers) {
+  g().shell.playerCount = 2;
+  g().crew.ActiveCrew[2] = 4;
+  PutRoom(46, 14, 255, 1);
+  PutRoom(24, 24, 183, 1);
+  g().crew.CrewTable[1].room = 255;
+  g().crew.CrewTable[4].room = 183;
+  const std::vector<Draw> p1 = Minimap(1);
+  EXPECT_EQ(Cells(p1), (std::vector<std::string>{"mm_room.png@26,26", "mm_hori.png@46,26"}));
+  EXPECT_EQ(p1[2].oy, 14);
+  const std::vector<Draw> p2 = Minimap(2);
+  EXPECT_EQ(Cells(p2), (std::vector<std::string>{"mm_room.png@26,26", "mm_vert.png@26,46"}));
+  EXPECT_EQ(p2[2].oy, 272);
+}
+
+TEST_F(InstrumentsTest, CompassTurnsWithTheQuadrant) {
+  struct Case {
+    int players, player, quadrant;
+    float y, rotation;
+  };
+  const Case cases[] = {
+      {1, 1, 1, 28, 90}, {1, 1, 2, 28, 180}, {1, 1, 3, 28, 270}, {1, 1, 4, 28, 0},
+      {2, 1, 2, 16, 180}, {2, 2, 3, 274, 270},
+  };
+  for (const Case& c : cases) {
+    g().shell.playerCount = c.players;
+    g().crew.ActiveCrew[2] = c.players == 2 ? 4 : 0;
+    g().crew.CrewTable[g().crew.ActiveCrew[c.player]].quadrant = c.quadrant;
+    DrawCompass(g(), c.player);
+    const std::vector<Draw> draws = Frame();
+    const Draw* base = FindAt(draws, "bald.png", 512, c.y);
+    const Draw* needle = FindAt(draws, "indicator.png", 512, c.y);
+    ASSERT_NE(base, nullptr);
+    ASSERT_NE(needle, nullptr);
+    EXPECT_EQ(base->blend, "alpha");
+    EXPECT_FLOAT_EQ(base->alpha, 0.5f);
+    EXPECT_EQ(base->rot, 0);
+    EXPECT_EQ(needle->rot, c.rotation) << "quadrant " << c.quadrant;
+    EXPECT_EQ(needle->blend, "mask");
+  }
+  g().crew.CrewTable[1].dead = 1;
+  DrawCompass(g(), 1);
+  EXPECT_TRUE(Frame().empty());
+}
+
+TEST_F(InstrumentsTest, BioTraceDotsFollowTheSamples) {
+  ResetBioTraces(g());
+  g().render.BioTrace[1] = 10;
+  DrawBioTrace(g(), 1);
+  std::vector<Draw> dots = Named(Frame(), "piste.png");
+  ASSERT_EQ(dots.size(), 184u);
+  EXPECT_EQ(dots[0].x, 345);
+  EXPECT_EQ(dots[0].y, 466);
+  EXPECT_EQ(dots[183].x, 367);
+  EXPECT_EQ(dots[183].y, 649);
+
+  g().shell.playerCount = 2;
+  g().render.BioTraces[2][74] = 40;
+  DrawBioTrace(g(), 2);
+  dots = Named(Frame(), "piste2.png");
+  ASSERT_EQ(dots.size(), 111u);
+  EXPECT_EQ(dots[0].x, 222 + 40 + 316);
+  EXPECT_EQ(dots[0].y, 581);
+  EXPECT_EQ(dots[110].y, 691);
 }
 
 }  // namespace
