@@ -51,6 +51,7 @@ class CrewFixture : public ::testing::Test {
     Link(kRoom, 1, 4, kNorth);
     Link(kNorth, 3, 36, kRoom);
     Link(kRoom, 4, 56, kOuterExit);
+    game_->world.RoomTable[248].slime[1] = 1;   // the hive is not cleared yet
   }
 
   Game& g() { return *game_; }

@@ -151,18 +151,18 @@ TEST_F(CrewTest, MovingAndTurningTheView) {
   }
 }
 
-TEST_F(CrewTest, AFullTurnComesBackToTheStart) {
+TEST_F(CrewTest, FullTurnsComeBackToTheStart) {
   crew(1).aim_x = 876;
   crew(1).view_x = 500;
   Hold(kRight);
-  for (int i = 0; i < 3328 / 14 * 2; ++i) {   // 14 px per frame; keep the speed up
+  // 1664 frames of 14 px are exactly seven turns of 3328 px.
+  for (int i = 0; i < 1664; ++i) {
     crew(1).stamina = MaxStamina;
     ControlCrew(g(), 1);
     ASSERT_GE(crew(1).view_x, kViewMinX);
     ASSERT_LE(crew(1).view_x, kViewMaxX);
   }
-  // 475 frames of 14 px = 6650 px = two turns less 6 px.
-  EXPECT_EQ(WrapRing(crew(1).view_x), WrapRing(500 + 3328 * 2 - 6));
+  EXPECT_EQ(crew(1).view_x, 500);
 }
 
 TEST_F(CrewTest, AimAndQuadrant) {

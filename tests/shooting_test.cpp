@@ -71,8 +71,8 @@ TEST_F(ShotTest, OneShotTakesOneThing) {
       {"miss in a dark room does not", Warrior, 1, Roaming, 1000, 2000, 100, true, SlimeCleared, Roaming},
       {"reach box in a dark room", Warrior, 1, Roaming, 1000, 975, 250, true, Provoked, Attacking},
       {"egg is never provoked", Egg, 1, Roaming, 1000, 2000, 100, false, SlimeCleared, Roaming},
-      {"slime at y 269", None, 1, Roaming, 0, 2000, 269, false, SlimeCleared, Roaming},
-      {"no slime at y 270", None, 1, Roaming, 0, 2000, 270, false, Nothing, Roaming},
+      {"slime at y 269", None, 1, 0, 0, 2000, 269, false, SlimeCleared, 0},
+      {"no slime at y 270", None, 1, 0, 0, 2000, 270, false, Nothing, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -181,6 +181,7 @@ TEST_F(PanelTest, WhereAClosingKeyLeads) {
 }
 
 TEST_F(PanelTest, HiveClearedShowsTheMessageWithoutCounting) {
+  room(kHiveRoom).slime[1] = 0;
   room(kHiveRoom).slime[64] = 1;
   CheckMissionProgress(g());
   EXPECT_EQ(g().crew.MissionFlags[1], 0);
