@@ -1,1 +1,467 @@
-// placeholder
+#include "platform/sdl/sdl_platform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/files.h"
+#include "platform/sdl/sdl_keys.h"
+
+namespace px {
+
+namespace {
+
+constexpr int kTicksPerSecond = 60;
+constexpr int kFrameRate = 60;
+constexpr int kVsyncTolerance = 1;           // Hz around 60 that vsync may run at
+constexpr int kVsyncProbeFrames = 12;        // timed flips when the display opens
+constexpr double kVsyncMinMs = 1000.0 / 61.5, kVsyncMaxMs = 1000.0 / 58.5;
+constexpr double kTooFastMs = 12.0;          // a "vsynced" present this early means >60 Hz
+constexpr int kTooFastLimit = 3;
+constexpr double kSpinMs = 2.0;              // sleep to this much before a deadline, then spin
+constexpr int kMixChannels = 64;
+constexpr int kMaxMixChannels = 256;
+constexpr const char* kDriverNames[] = {"opengl", "software"};
+
+// Milliseconds of present n (1-based) in the 1000/60 ms schedule.
+int PresentStep(int n) {
+  return static_cast<int>(int64_t(n) * 1000 / kFrameRate - int64_t(n - 1) * 1000 / kFrameRate);
+}
+
+int RenderDriverIndex(const char* name) {
+  for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+    SDL_RendererInfo info;
+    if (SDL_GetRenderDriverInfo(i, &info) == 0 && SDL_strcmp(info.name, name) == 0) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+SdlPlatform::SdlPlatform() {
+  start_ = SDL_GetPerformanceCounter();
+  freq_ = static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+SdlPlatform::~SdlPlatform() {
+  DestroyWindow();
+  if (audioOpen_) {
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    if (music_) Mix_FreeMusic(music_);
+    for (Sound& s : sounds_)
+      if (s.chunk) Mix_FreeChunk(s.chunk);
+    Mix_CloseAudio();
+    Mix_Quit();
+  }
+  SDL_Quit();
+}
+
+// ---------------------------------------------------------------- clock
+
+double SdlPlatform::NowMs() const {
+  return static_cast<double>(SDL_GetPerformanceCounter() - start_) * 1000.0 / freq_;
+}
+
+uint32_t SdlPlatform::Millis() { return static_cast<uint32_t>(NowMs()); }
+
+void SdlPlatform::SleepUntil(double deadlineMs) {
+  double now = NowMs();
+  if (deadlineMs - now > kSpinMs) SDL_Delay(static_cast<Uint32>(deadlineMs - now - kSpinMs));
+  while (NowMs() < deadlineMs) {
+  }
+}
+
+int SdlPlatform::WaitTick() {
+  const auto ticksAt = [](double ms) { return static_cast<int64_t>(ms * kTicksPerSecond / 1000.0); };
+  int64_t now = ticksAt(NowMs());
+  if (now <= lastWaitTick_) {
+    SleepUntil(static_cast<double>(lastWaitTick_ + 1) * 1000.0 / kTicksPerSecond);
+    now = std::max(ticksAt(NowMs()), lastWaitTick_ + 1);
+  }
+  const int passed = static_cast<int>(now - lastWaitTick_);
+  lastWaitTick_ = now;
+  return passed;
+}
+
+// ---------------------------------------------------------------- display and windows
+
+bool SdlPlatform::InitVideo() {
+  if (!videoUp_) {
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");  // naming a driver would turn batching off
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    videoUp_ = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+  }
+  return videoUp_;
+}
+
+// Fullscreen-desktop output scales the fixed frame, so any desktop size
+// works; what must match is the colour depth and, when one is asked for,
+// the refresh rate the desktop really runs at (0 = unknown counts as a match).
+bool SdlPlatform::ModeExists(int, int, int depth, int refresh) {
+  if (!InitVideo() || SDL_GetNumVideoDisplays() < 1) return false;
+  SDL_DisplayMode desktop;
+  if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) return false;
+  const int bits = static_cast<int>(SDL_BITSPERPIXEL(desktop.format));
+  if (depth > 0 && bits < std::min(depth, 24)) return false;
+  if (refresh > 0 && desktop.refresh_rate > 0 &&
+      std::abs(desktop.refresh_rate - refresh) > kVsyncTolerance)
+    return false;
+  return true;
+}
+
+bool SdlPlatform::OpenSdlWindow(const std::string& title, int w, int h, Uint32 flags,
+                                int driverIndex) {
+  DestroyWindow();
+  if (!InitVideo()) return false;
+  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                             flags);
+  if (!window_) return false;
+  renderer_ = SDL_CreateRenderer(window_, driverIndex, SDL_RENDERER_TARGETTEXTURE);
+  if (renderer_)
+    target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!target_) {
+    DestroyWindow();
+    return false;
+  }
+  title_ = title;
+  logicalW_ = w;
+  logicalH_ = h;
+  SDL_SetTextureScaleMode(target_, SDL_ScaleModeLinear);
+  SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
+  for (auto& [id, t] : textures_)
+    t.sdl = sdl::CreateImageTexture(renderer_, t.argb, t.w, t.h, t.filtered);
+  SDL_SetRenderTarget(renderer_, target_);
+  Clear();
+  return true;
+}
+
+void SdlPlatform::DestroyWindow() {
+  font_.Release();
+  for (auto& [id, t] : textures_) {
+    if (t.sdl) SDL_DestroyTexture(t.sdl);
+    t.sdl = nullptr;
+  }
+  if (target_) SDL_DestroyTexture(target_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  target_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  logicalW_ = logicalH_ = 0;
+  paced_ = vsync_ = false;
+}
+
+bool SdlPlatform::OpenWindow(const std::string& title, int w, int h) {
+  if (!OpenSdlWindow(title, w, h, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN, -1)) return false;
+  SetPacing(true, 0);
+  return true;
+}
+
+bool SdlPlatform::OpenDisplay(const std::string& title, int driver, int refresh) {
+  if (!InitVideo()) return false;
+  const char* name = kDriverNames[driver == 0 ? 0 : 1];
+  const int index = RenderDriverIndex(name);
+  if (index < 0) return false;
+  Uint32 flags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_SHOWN;
+  if (driver == 0) flags |= SDL_WINDOW_OPENGL;
+  if (!OpenSdlWindow(title, 1024, 768, flags, index)) return false;
+  SetPacing(refresh != 0, refresh);
+  return true;
+}
+
+// Paced presents sleep to a deadline 1000/60 ms apart. Vertical sync takes
+// over only when the desktop reports 60 +- 1 Hz and a few timed flips confirm it.
+void SdlPlatform::SetPacing(bool paced, int refresh) {
+  paced_ = paced;
+  vsync_ = false;
+  presentCount_ = 0;
+  fastPresents_ = 0;
+  SDL_DisplayMode desktop;
+  const bool sixty = refresh != 0 && SDL_GetDesktopDisplayMode(0, &desktop) == 0 &&
+                     std::abs(desktop.refresh_rate - kFrameRate) <= kVsyncTolerance;
+  if (paced && sixty && SDL_RenderSetVSync(renderer_, 1) == 0) {
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderPresent(renderer_);  // the first flip may return at once
+    const double begin = NowMs();
+    for (int i = 0; i < kVsyncProbeFrames; ++i) {
+      SDL_RenderClear(renderer_);
+      SDL_RenderPresent(renderer_);
+    }
+    const double perFrame = (NowMs() - begin) / kVsyncProbeFrames;
+    vsync_ = perFrame >= kVsyncMinMs && perFrame <= kVsyncMaxMs;
+    if (!vsync_) SDL_RenderSetVSync(renderer_, 0);
+    SDL_SetRenderTarget(renderer_, target_);
+  }
+  deadline_ = lastPresent_ = NowMs();
+}
+
+void SdlPlatform::CloseWindow() { DestroyWindow(); }
+
+void SdlPlatform::SetTitle(const std::string& title) {
+  title_ = title;
+  if (window_) SDL_SetWindowTitle(window_, title.c_str());
+}
+
+void SdlPlatform::HideCursor() {
+  if (InitVideo()) SDL_ShowCursor(SDL_DISABLE);
+}
+
+bool SdlPlatform::TakeCloseRequest() {
+  const bool requested = closeRequested_;
+  closeRequested_ = false;
+  return requested;
+}
+
+void SdlPlatform::DesktopRect(int& left, int& top, int& right, int& bottom) {
+  SDL_Rect r{0, 0, 0, 0};
+  if (InitVideo()) SDL_GetDisplayBounds(window_ ? SDL_GetWindowDisplayIndex(window_) : 0, &r);
+  left = r.x;
+  top = r.y;
+  right = r.x + r.w;
+  bottom = r.y + r.h;
+}
+
+void SdlPlatform::WindowPos(int& x, int& y) {
+  x = y = 0;
+  if (window_) SDL_GetWindowPosition(window_, &x, &y);
+}
+
+void SdlPlatform::MoveWindow(int x, int y) {
+  if (window_) SDL_SetWindowPosition(window_, x, y);
+}
+
+void SdlPlatform::CursorDesktop(int& x, int& y) {
+  x = y = 0;
+  if (videoUp_) SDL_GetGlobalMouseState(&x, &y);
+}
+
+std::string SdlPlatform::RendererName() const {
+  SDL_RendererInfo info;
+  if (!renderer_ || SDL_GetRendererInfo(renderer_, &info) != 0) return "";
+  return info.name;
+}
+
+// ---------------------------------------------------------------- drawing
+
+int SdlPlatform::CreateTexture(const std::vector<uint32_t>& argb, int w, int h, bool filtered) {
+  if (w <= 0 || h <= 0 || argb.size() != size_t(w) * h) return 0;
+  Texture t{argb, w, h, filtered, nullptr};
+  if (renderer_) {
+    t.sdl = sdl::CreateImageTexture(renderer_, argb, w, h, filtered);
+    if (!t.sdl) return 0;
+  }
+  const int id = nextTexture_++;
+  textures_[id] = std::move(t);
+  return id;
+}
+
+void SdlPlatform::DestroyTexture(int texture) {
+  auto it = textures_.find(texture);
+  if (it == textures_.end()) return;
+  if (it->second.sdl) SDL_DestroyTexture(it->second.sdl);
+  textures_.erase(it);
+}
+
+void SdlPlatform::Draw(const DrawCall& call) {
+  if (!renderer_) return;
+  auto it = textures_.find(call.texture);
+  if (it != textures_.end()) sdl::RenderCall(renderer_, it->second.sdl, call);
+}
+
+void SdlPlatform::DrawText(int x, int y, const std::string& text, int r, int g, int b) {
+  if (renderer_) font_.Draw(renderer_, x, y, text, r, g, b);
+}
+
+void SdlPlatform::Clear() {
+  if (!renderer_) return;
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+}
+
+// The largest rectangle of the frame's aspect centred in the output.
+SDL_Rect SdlPlatform::Letterbox(int outW, int outH) const {
+  if (logicalW_ <= 0 || logicalH_ <= 0) return SDL_Rect{0, 0, outW, outH};
+  const double scale = std::min(double(outW) / logicalW_, double(outH) / logicalH_);
+  const int w = static_cast<int>(logicalW_ * scale), h = static_cast<int>(logicalH_ * scale);
+  return SDL_Rect{(outW - w) / 2, (outH - h) / 2, w, h};
+}
+
+void SdlPlatform::Present() {
+  if (!renderer_) return;
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  const SDL_Rect box = Letterbox(outW, outH);
+  SDL_RenderCopy(renderer_, target_, nullptr, &box);
+  SDL_RenderFlush(renderer_);  // do the frame's drawing before sleeping, flip at the deadline
+  if (paced_ && !vsync_) {
+    deadline_ += PresentStep(++presentCount_);
+    const double now = NowMs();
+    if (now >= deadline_)
+      deadline_ = now;  // late: lost time is not caught up
+    else
+      SleepUntil(deadline_);
+  }
+  SDL_RenderPresent(renderer_);
+  PaceAfterPresent();
+  SDL_SetRenderTarget(renderer_, target_);
+}
+
+// A vsynced display that flips faster than 60 Hz (moved to another monitor,
+// or a driver ignoring the interval) falls back to deadline pacing.
+void SdlPlatform::PaceAfterPresent() {
+  const double now = NowMs();
+  if (vsync_) {
+    fastPresents_ = now - lastPresent_ < kTooFastMs ? fastPresents_ + 1 : 0;
+    if (fastPresents_ >= kTooFastLimit) {
+      vsync_ = false;
+      SDL_RenderSetVSync(renderer_, 0);
+      presentCount_ = 0;
+      deadline_ = now;
+    }
+  }
+  lastPresent_ = now;
+}
+
+// ---------------------------------------------------------------- input
+
+void SdlPlatform::PumpEvents() {
+  if (!videoUp_) return;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_QUIT ||
+        (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
+      closeRequested_ = true;
+  }
+  int numkeys = 0;
+  const Uint8* state = SDL_GetKeyboardState(&numkeys);
+  const bool altGr = SDL_GetKeyFromScancode(SDL_SCANCODE_RALT) == SDLK_MODE;
+  sdl::VirtualKeysDown(state, numkeys, altGr, keys_);
+}
+
+bool SdlPlatform::KeyDown(int vk) { return vk >= 0 && vk < 256 && keys_[vk]; }
+
+bool SdlPlatform::ButtonDown(int button) {
+  static constexpr int kSdlButton[4] = {0, SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE};
+  if (button < 1 || button > 3 || !videoUp_) return false;
+  return (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON(kSdlButton[button])) != 0;
+}
+
+// Window pixels to frame pixels through the letterbox, clamped to the frame.
+void SdlPlatform::MousePos(int& x, int& y) {
+  x = y = 0;
+  if (!window_) return;
+  int wx = 0, wy = 0, ww = 0, wh = 0;
+  SDL_GetMouseState(&wx, &wy);
+  SDL_GetWindowSize(window_, &ww, &wh);
+  const SDL_Rect box = Letterbox(ww, wh);
+  if (box.w <= 0 || box.h <= 0) return;
+  x = static_cast<int>(std::floor(double(wx - box.x) * logicalW_ / box.w));
+  y = static_cast<int>(std::floor(double(wy - box.y) * logicalH_ / box.h));
+  x = std::clamp(x, 0, logicalW_ - 1);
+  y = std::clamp(y, 0, logicalH_ - 1);
+}
+
+// ---------------------------------------------------------------- sound
+
+// A mixer that cannot open leaves the game silent; nothing else changes.
+bool SdlPlatform::InitAudio() {
+  if (audioOpen_) return true;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  Mix_Init(MIX_INIT_OGG);
+  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  audioOpen_ = true;
+  channelOwner_.assign(Mix_AllocateChannels(kMixChannels), 0);
+  for (Sound& s : sounds_) LoadChunk(s);
+  return true;
+}
+
+void SdlPlatform::LoadChunk(Sound& sound) {
+  if (sound.wav.empty()) return;
+  sound.chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(sound.wav.data(), int(sound.wav.size())), 1);
+  sound.wav.clear();
+  sound.wav.shrink_to_fit();
+}
+
+// Sounds loaded before the mixer opens are decoded when it does.
+int SdlPlatform::LoadSound(const uint8_t* bytes, size_t size, const std::string&) {
+  if (!bytes || size == 0) return 0;
+  Sound s;
+  s.wav.assign(bytes, bytes + size);
+  if (audioOpen_) {
+    LoadChunk(s);
+    if (!s.chunk) return 0;
+  }
+  sounds_.push_back(std::move(s));
+  return static_cast<int>(sounds_.size()) - 1;
+}
+
+int SdlPlatform::PlaySound(int sound) {
+  if (!audioOpen_ || sound <= 0 || sound >= static_cast<int>(sounds_.size())) return 0;
+  Mix_Chunk* chunk = sounds_[sound].chunk;
+  if (!chunk) return 0;
+  int ch = Mix_PlayChannel(-1, chunk, 0);
+  if (ch < 0 && static_cast<int>(channelOwner_.size()) < kMaxMixChannels) {
+    channelOwner_.resize(Mix_AllocateChannels(static_cast<int>(channelOwner_.size()) * 2), 0);
+    ch = Mix_PlayChannel(-1, chunk, 0);
+  }
+  if (ch < 0 || ch >= static_cast<int>(channelOwner_.size())) return 0;
+  handleChannel_.erase(channelOwner_[ch]);  // the previous sound there has ended
+  const int handle = nextHandle_++;
+  channelOwner_[ch] = handle;
+  handleChannel_[handle] = ch;
+  return handle;
+}
+
+bool SdlPlatform::ChannelPlaying(int channel) {
+  auto it = handleChannel_.find(channel);
+  return it != handleChannel_.end() && Mix_Playing(it->second) != 0;
+}
+
+void SdlPlatform::StopChannel(int channel) {
+  auto it = handleChannel_.find(channel);
+  if (it != handleChannel_.end()) Mix_HaltChannel(it->second);
+}
+
+// ---------------------------------------------------------------- music
+
+void SdlPlatform::MusicStop() {
+  if (music_) Mix_HaltMusic();
+}
+
+void SdlPlatform::MusicClose() {
+  if (music_) Mix_FreeMusic(music_);
+  music_ = nullptr;
+}
+
+bool SdlPlatform::MusicOpen(const std::string& file) {
+  MusicClose();
+  if (!audioOpen_ || !FileIsRegular(file)) return false;
+  music_ = Mix_LoadMUS(NativePath(file).c_str());
+  return music_ != nullptr;
+}
+
+void SdlPlatform::MusicPlay() {
+  if (music_) Mix_PlayMusic(music_, -1);
+}
+
+// ---------------------------------------------------------------- files
+
+bool SdlPlatform::IsRegularFile(const std::string& name) { return FileIsRegular(name); }
+bool SdlPlatform::ReadFile(const std::string& name, std::vector<uint8_t>& out) {
+  return FileRead(name, out);
+}
+bool SdlPlatform::WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+  return FileWrite(name, bytes);
+}
+bool SdlPlatform::RemoveFile(const std::string& name) { return FileRemove(name); }
+
+}  // namespace px

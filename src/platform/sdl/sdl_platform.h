@@ -1,0 +1,134 @@
+// The real platform on SDL2, SDL_Renderer and SDL2_mixer.
+#pragma once
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/sdl/sdl_draw.h"
+
+namespace px {
+
+class SdlPlatform : public Platform {
+ public:
+  SdlPlatform();
+  ~SdlPlatform() override;
+  SdlPlatform(const SdlPlatform&) = delete;
+  SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+  // The renderer driver of the open window ("opengl", "software", ...), or "".
+  std::string RendererName() const;
+  // True while presents wait for a vertical sync measured at 60 Hz.
+  bool vsyncTrusted() const { return vsync_; }
+
+  bool ModeExists(int w, int h, int depth, int refresh) override;
+  bool OpenWindow(const std::string& title, int w, int h) override;
+  bool OpenDisplay(const std::string& title, int driver, int refresh) override;
+  void CloseWindow() override;
+  void SetTitle(const std::string& title) override;
+  void HideCursor() override;
+  bool TakeCloseRequest() override;
+  void DesktopRect(int& left, int& top, int& right, int& bottom) override;
+  void WindowPos(int& x, int& y) override;
+  void MoveWindow(int x, int y) override;
+  void CursorDesktop(int& x, int& y) override;
+
+  int CreateTexture(const std::vector<uint32_t>& argb, int w, int h, bool filtered) override;
+  void DestroyTexture(int texture) override;
+  void Draw(const DrawCall& call) override;
+  void DrawText(int x, int y, const std::string& text, int r, int g, int b) override;
+  void Clear() override;
+  void Present() override;
+
+  uint32_t Millis() override;
+  int WaitTick() override;
+
+  void PumpEvents() override;
+  bool KeyDown(int vk) override;
+  bool ButtonDown(int button) override;
+  void MousePos(int& x, int& y) override;
+
+  bool InitAudio() override;
+  int LoadSound(const uint8_t* bytes, size_t size, const std::string& name) override;
+  int PlaySound(int sound) override;
+  bool ChannelPlaying(int channel) override;
+  void StopChannel(int channel) override;
+
+  void MusicStop() override;
+  void MusicClose() override;
+  bool MusicOpen(const std::string& file) override;
+  void MusicPlay() override;
+
+  bool IsRegularFile(const std::string& name) override;
+  bool ReadFile(const std::string& name, std::vector<uint8_t>& out) override;
+  bool WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) override;
+  bool RemoveFile(const std::string& name) override;
+
+ private:
+  struct Texture {
+    std::vector<uint32_t> argb;  // kept to rebuild the texture for a new renderer
+    int w = 0, h = 0;
+    bool filtered = false;
+    SDL_Texture* sdl = nullptr;
+  };
+  struct Sound {
+    std::vector<uint8_t> wav;  // kept until the mixer is open
+    Mix_Chunk* chunk = nullptr;
+  };
+
+  bool InitVideo();
+  bool OpenSdlWindow(const std::string& title, int w, int h, Uint32 flags, int driverIndex);
+  void DestroyWindow();
+  void SetPacing(bool paced, int refresh);
+  void SleepUntil(double deadlineMs);
+  void PaceAfterPresent();
+  double NowMs() const;
+  SDL_Rect Letterbox(int outW, int outH) const;
+  void LoadChunk(Sound& sound);
+
+  // clock
+  Uint64 start_ = 0;
+  double freq_ = 1;
+  int64_t lastWaitTick_ = 0;
+
+  // window and renderer
+  bool videoUp_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* target_ = nullptr;  // every frame is drawn 1:1 here, then scaled once
+  int logicalW_ = 0, logicalH_ = 0;
+  std::string title_;
+  bool closeRequested_ = false;
+
+  // pacing
+  bool paced_ = false;
+  bool vsync_ = false;
+  int presentCount_ = 0;
+  double deadline_ = 0;
+  double lastPresent_ = 0;
+  int fastPresents_ = 0;
+
+  // drawing
+  std::map<int, Texture> textures_;
+  int nextTexture_ = 1;
+  sdl::DebugFont font_;
+
+  // input
+  bool keys_[256] = {};
+
+  // audio
+  bool audioOpen_ = false;
+  std::vector<Sound> sounds_{Sound{}};  // index 0 = no sound
+  std::vector<int> channelOwner_;       // per mixer channel: the handle that last started it
+  std::unordered_map<int, int> handleChannel_;
+  int nextHandle_ = 1;
+  Mix_Music* music_ = nullptr;
+};
+
+}  // namespace px
