@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "game.h"
 #include "platform/headless/headless_platform.h"
@@ -87,6 +89,25 @@ class CrewFixture : public ::testing::Test {
     o.mode = mode;
     return o;
   }
+
+  // Short silent sounds in the handle tables, so the sound log names them.
+  void LoadSounds() {
+    Handles& h = game_->h;
+    h.PanelSounds[1] = FakeSound("pausein");
+    h.PanelSounds[2] = FakeSound("pauseout");
+    for (int i = 1; i <= 3; ++i) h.ShootSounds[i] = FakeSound("shoot_" + std::to_string(i));
+    h.RescueSound = FakeSound("rescue");
+    platform_.TakeSoundLog();
+  }
+  int FakeSound(const std::string& name) {
+    // RIFF/WAVE, 8-bit mono at 1000 Hz, ten samples.
+    std::vector<uint8_t> wav = {'R', 'I', 'F', 'F', 46, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
+                                16,  0,   0,   0,   1, 0, 1, 0, 0xE8, 3, 0, 0, 0xE8, 3, 0, 0,
+                                1,   0,   8,   0,   'd', 'a', 't', 'a', 10, 0, 0, 0};
+    wav.resize(wav.size() + 10, 128);
+    return platform_.LoadSound(wav.data(), wav.size(), name);
+  }
+  std::vector<std::string> Sounds() { return platform_.TakeSoundLog(); }
 
   HeadlessPlatform platform_;
   std::unique_ptr<Game> game_;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
 #include "crew/shooting.h"
 #include "crew_fixture.h"
 
@@ -41,6 +45,26 @@ TEST_F(ShotTest, FiringNeedsAmmoAndStamina) {
       EXPECT_LE(blast.angle, 359);
     }
   }
+}
+
+TEST_F(ShotTest, ShotSoundAndBlastDraws) {
+  LoadSounds();
+  crew(1).room = kRoom;
+  ShootAt(1000, 100);
+  std::vector<std::string> log = Sounds();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].rfind("sound shoot_", 0), 0u) << log[0];
+  // With sound off no sound is chosen: the blast angle is the first draw.
+  SetUp();
+  g().Settings[2] = 0;
+  LoadSounds();
+  g().rng.seed(77);
+  std::mt19937 fresh(77);
+  int firstAngle = 1 + static_cast<int>(fresh() % 359);
+  crew(1).room = kRoom;
+  ShootAt(1000, 100);
+  EXPECT_TRUE(Sounds().empty());
+  EXPECT_EQ(g().effects.ExplosionList.back().angle, firstAngle);
 }
 
 TEST_F(ShotTest, HoldingShootFiresOnce) {
@@ -202,6 +226,7 @@ TEST_F(ShotTest, RescueSkipsTheDoorStep) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
+    LoadSounds();
     crew(1).room = kRoom;
     crew(1).ammo = c.ammo;
     crew(1).stamina = c.stamina;
@@ -214,6 +239,8 @@ TEST_F(ShotTest, RescueSkipsTheDoorStep) {
     EXPECT_EQ(o.kind, c.rescued ? None : Survivor);
     EXPECT_EQ(g().crew.PlayerStats[1][5], c.rescued ? 1000 : 0);
     ASSERT_EQ(g().effects.ScoreList.size(), c.rescued ? 1u : 0u);
+    std::vector<std::string> log = Sounds();
+    EXPECT_EQ(!log.empty() && log.back().rfind("sound rescue", 0) == 0, c.rescued);
     if (c.rescued) {
       EXPECT_EQ(o.respawn_delay, 100);
       EXPECT_EQ(g().effects.ScoreList[0].room, kRoom);

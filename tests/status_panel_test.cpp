@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "crew/play.h"
 #include "crew/status_panel.h"
 #include "crew_fixture.h"
@@ -128,9 +131,13 @@ TEST_F(PanelTest, CountersTallyBeforeThePanelCanClose) {
 
 TEST_F(PanelTest, HeldPOpensClosesAndOpensAgain) {
   PanelState& s = g().panel;
+  LoadSounds();
   Hold(80);
   PlayStep(g());
   EXPECT_EQ(s.panelOpen, 1);
+  std::vector<std::string> opened = Sounds();
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].rfind("sound pausein", 0), 0u);
   int frames = 0;
   while (s.panelClosing == 0) {
     PlayStep(g());
@@ -141,6 +148,9 @@ TEST_F(PanelTest, HeldPOpensClosesAndOpensAgain) {
     PlayStep(g());
     ASSERT_LT(++frames, 200);
   }
+  std::vector<std::string> log = Sounds();
+  ASSERT_EQ(log.size(), 1u);   // pauseout once
+  EXPECT_EQ(log[0].rfind("sound pauseout", 0), 0u);
   PlayStep(g());
   EXPECT_EQ(s.panelOpen, 1);
   EXPECT_EQ(s.panelClosing, 0);
