@@ -15,5 +15,7 @@ void SwitchMusic(Game& g, const std::string& track);  // stop, close, open in lo
 void MusicOff(Game& g);
 // Plays an effect when sound playback is on; returns its channel (0 if none).
 int PlayEffect(Game& g, int sound);
+// Plays an effect whatever the settings say (the launcher's tick); handle 0 plays nothing.
+int PlayUngated(Game& g, int sound);
 
 }  // namespace px

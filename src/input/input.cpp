@@ -1,12 +1,55 @@
-// Placeholder bodies; the owner of this file replaces them.
+// The input tracker: one snapshot of the raw keys and buttons per frame.
+// A hit lasts one update; a key must be seen up before it can hit again.
 #include "input/input.h"
 
 namespace px {
 
-void UpdateInput(Game& g) { (void)g; }
-bool KeyHit(const Game& g, int key) { (void)g; (void)key; return false; }
-bool KeyHeld(const Game& g, int key) { (void)g; (void)key; return false; }
-bool MouseHit(const Game& g, int button) { (void)g; (void)button; return false; }
-void ClearHits(Game& g) { (void)g; }
+namespace {
+
+constexpr int kHit = 1;
+constexpr int kArmed = 2;
+constexpr int kButtonCount = 3;
+
+bool ValidKey(int key) { return key >= 1 && key <= kKeyCount; }
+
+void Track(int (&flags)[3], bool down) {
+  flags[kHit] = 0;
+  if (!down) {
+    flags[kArmed] = 1;
+  } else if (flags[kArmed] == 1) {
+    flags[kHit] = 1;
+    flags[kArmed] = 0;
+  }
+}
+
+}  // namespace
+
+void UpdateInput(Game& g) {
+  Platform& p = *g.platform;
+  p.PumpEvents();
+  for (int k = 1; k <= kKeyCount; ++k) {
+    bool down = p.KeyDown(k);
+    g.input.KeyDownNow[k] = down ? 1 : 0;
+    Track(g.input.KeyState[k], down);
+  }
+  for (int b = 1; b <= kButtonCount; ++b) Track(g.input.MouseState[b], p.ButtonDown(b));
+}
+
+bool KeyHit(const Game& g, int key) { return ValidKey(key) && g.input.KeyState[key][kHit] == 1; }
+
+bool KeyHeld(const Game& g, int key) { return ValidKey(key) && g.input.KeyDownNow[key] == 1; }
+
+bool MouseHit(const Game& g, int button) {
+  return button >= 1 && button <= kButtonCount && g.input.MouseState[button][kHit] == 1;
+}
+
+void ClearHits(Game& g) {
+  for (int k = 1; k <= kKeyCount; ++k) g.input.KeyState[k][kHit] = 0;
+  // Button 3 keeps its hit: only the two buttons the menus use are consumed.
+  g.input.MouseState[1][kHit] = 0;
+  g.input.MouseState[2][kHit] = 0;
+}
+
+void ResetInput(Game& g) { g.input = InputState{}; }
 
 }  // namespace px

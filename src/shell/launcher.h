@@ -1,0 +1,26 @@
+// The launcher window: RUN GAME, CHANGE MODE, QUIT and a close box, the
+// driver choice kept in api.dat, and the opening of the game display.
+#pragma once
+
+#include "game.h"
+
+namespace px {
+
+constexpr int kLauncherRunning = 0;
+constexpr int kLauncherRun = 1;
+constexpr int kLauncherQuit = 3;
+
+// Opens the 480 x 360 window centred on the desktop, reads api.dat and
+// loads the launcher's pictures.
+void OpenLauncher(Game& g);
+// One launcher frame, presented. With runNow the frame acts as if RUN GAME
+// were clicked (the headless driver's default start).
+void LauncherFrame(Game& g, bool runNow = false);
+// Closes the launcher and opens the game display with the chosen back end,
+// setting displayMode. When the display cannot open, the launcher window is
+// opened again with the mode error shown and false is returned.
+bool OpenGameDisplay(Game& g);
+void ReadApiFile(Game& g);
+void WriteApiFile(Game& g);
+
+}  // namespace px

@@ -1,0 +1,64 @@
+// The program driver: start-up, the launcher, the loading screen and the
+// main loop, stepped one present at a time so that a driver (the real
+// game's main or the headless driver) can advance any phase frame by frame.
+#pragma once
+
+#include <cstdint>
+
+#include "game.h"
+
+namespace px {
+
+struct ProgramOptions {
+  bool runLauncherAtOnce = false;  // the first launcher frame acts as RUN GAME
+  bool seedFromClock = true;       // else `seed`
+  uint32_t seed = 1;
+};
+
+enum class Phase { Launcher, FadeIn, FadeOut, MainLoop, Ended };
+
+class Program {
+ public:
+  // Registers the embedded files, initialises the platform and opens the launcher.
+  Program(Game& g, ProgramOptions options);
+
+  // Runs one present: a launcher frame, a loading-screen frame or a
+  // main-loop pass. Does nothing once the program has ended.
+  void Step();
+  // Steps until the next main-loop pass is about to run (or the program ended).
+  void RunToMainLoop();
+  // Steps until a quit path ends the program; returns the exit status.
+  int Run();
+
+  Phase phase() const { return phase_; }
+  bool ended() const { return phase_ == Phase::Ended; }
+  int exitStatus() const { return exitStatus_; }
+
+ private:
+  void LauncherStep();
+  void StartGameDisplay();
+  void FadeInStep();
+  void FadeOutStep();
+  void End(int status);
+
+  Game& g_;
+  ProgramOptions options_;
+  Phase phase_ = Phase::Launcher;
+  int fadeFrame_ = 0;
+  bool firstLauncherFrame_ = true;
+  int exitStatus_ = 0;
+};
+
+// One pass of the main loop (without the pacing of the loading screen).
+// Returns false when a quit path ended the program in this pass.
+bool MainLoopPass(Game& g);
+// The state blocks in their fixed order; a block that assigns screenState
+// lets a later block run in the same pass.
+void RunStateBlocks(Game& g);
+
+// Step 12 of start-up: every table with its start values, every image and
+// sound, and the map.
+void InitGameTables(Game& g);
+void LoadEverything(Game& g);
+
+}  // namespace px
