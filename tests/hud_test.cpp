@@ -133,7 +133,7 @@ TEST_F(HudTest, StaminaBarColourAndBlink) {
     EXPECT_EQ(bar->b, 0);
     EXPECT_EQ(bar->blend, c.blend) << c.stamina;
     EXPECT_FLOAT_EQ(bar->alpha, c.blend[0] == 'a' ? 0.3f : 1.0f);
-    EXPECT_FLOAT_EQ(bar->sx, c.stamina / 8000.0f);
+    EXPECT_NEAR(bar->sx, c.stamina / 8000.0f, 1e-4);   // the log keeps 4 decimals
   }
 }
 
