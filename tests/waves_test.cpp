@@ -167,6 +167,7 @@ TEST_F(Blackout, NoneWhileThePowerRoomIsCleanOrAtOtherWaves) {
   }
   SetUp();
   for (int s = 1; s <= 16; ++s) room(174).slime[s] = 0;
+  CountSlime(g());
   StartWave(4);
   RunFrames(1600);
   EXPECT_EQ(DarkRooms(), 0);
