@@ -1,5 +1,6 @@
 # Writes an assembly file that includes every asset with .incbin and a table
 # of (name, bytes, size) entries under the registered names (data\gfx\x.png).
+file(READ ${LIST} FILES)
 set(asm "    .section .rodata\n")
 set(table "")
 set(i 0)
