@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "crew/play.h"
@@ -125,6 +129,57 @@ TEST(PlayReplay, SameSeedSameGame) {
   EXPECT_EQ(a->rng(), b->rng());
   EXPECT_EQ(a->effects.ExplosionList.size(), b->effects.ExplosionList.size());
 }
+
+#ifdef PX_HEADLESS_BIN
+// Runs the headless driver on a script in a fresh working directory and
+// returns what it printed.
+std::string RunHeadless(const std::string& script) {
+  char dir[] = "/tmp/px719-play-XXXXXX";
+  if (mkdtemp(dir) == nullptr) return "";
+  std::string scriptFile = std::string(dir) + "/script.txt";
+  std::ofstream(scriptFile) << script;
+  std::string command = std::string("cd ") + dir + " && " + PX_HEADLESS_BIN + " --seed 7 script.txt";
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    pclose(pipe);
+  }
+  std::filesystem::remove_all(dir);
+  return out;
+}
+
+// From the menus into play, through room 1's door to room 2, a shot, the
+// pause key and ESC back to the main menu.
+TEST(PlayEndToEnd, MenusDoorShotPauseAndEsc) {
+  std::ifstream bin(PX_HEADLESS_BIN);
+  if (!bin) GTEST_SKIP() << "px719-headless not built";
+  const std::string script =
+      "frame\n"
+      "press 13\n"            // NEW GAME
+      "frame\n"
+      "press 13\n"            // ONE PLAYER
+      "frame 2\n"
+      "dump screenState gameInProgress\n"
+      "set CrewTable[1].view_x 910\n"   // crosshair at ring x 1300, on the wall-2 door
+      "press 161\n"           // USE
+      "dump CrewTable[1].room CrewTable[1].stamina\n"
+      "press 163\n"           // SHOOT
+      "dump CrewTable[1].ammo ExplosionList.count\n"
+      "key down 80\n"
+      "frame 3\n"
+      "key up 80\n"
+      "dump panelOpen\n"
+      "press 27\n"            // ESC with the panel open only closes it
+      "dump screenState\n";
+  std::string out = RunHeadless(script);
+  for (const char* line : {"screenState 4\n", "gameInProgress 1\n", "CrewTable[1].room 2\n",
+                           "CrewTable[1].stamina 7600\n", "CrewTable[1].ammo 47\n",
+                           "ExplosionList.count 1\n", "panelOpen 1\n"})
+    EXPECT_NE(out.find(line), std::string::npos) << line << "in:\n" << out;
+  EXPECT_EQ(out.rfind("screenState 4\n"), out.size() - std::string("screenState 4\n").size()) << out;
+}
+#endif
 
 }  // namespace
 }  // namespace px
