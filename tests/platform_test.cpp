@@ -27,7 +27,7 @@ std::vector<uint8_t> MakeWav(int rate, int bits, int frames) {
   std::vector<uint8_t> w;
   auto put32 = [&w](uint32_t v) { for (int i = 0; i < 4; ++i) w.push_back(uint8_t(v >> (8 * i))); };
   auto put16 = [&w](uint16_t v) { w.push_back(uint8_t(v)); w.push_back(uint8_t(v >> 8)); };
-  auto tag = [&w](const char* t) { w.insert(w.end(), t, t + 4); };
+  auto tag = [&w](const char* t) { for (int i = 0; i < 4; ++i) w.push_back(uint8_t(t[i])); };
   tag("RIFF"); put32(36 + dataBytes); tag("WAVE");
   tag("fmt "); put32(16); put16(1); put16(1); put32(rate); put32(rate * blockAlign);
   put16(uint16_t(blockAlign)); put16(uint16_t(bits));

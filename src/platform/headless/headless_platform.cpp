@@ -116,8 +116,8 @@ class HeadlessPlatform::Replay {
     cache_.erase(it);
   }
 
-  bool Render(const std::vector<Op>& ops, const std::map<int, TextureData>& textures,
-              const std::string& file) {
+  const uint32_t* Render(const std::vector<Op>& ops, const std::map<int, TextureData>& textures,
+                         int& pitch) {
     ClearScreen();
     for (const Op& op : ops) {
       switch (op.kind) {
@@ -127,8 +127,8 @@ class HeadlessPlatform::Replay {
       }
     }
     SDL_RenderFlush(renderer_);
-    return WritePngRgb(file, static_cast<const uint32_t*>(surface_->pixels), kScreenW, kScreenH,
-                       surface_->pitch);
+    pitch = surface_->pitch;
+    return static_cast<const uint32_t*>(surface_->pixels);
   }
 
  private:
@@ -157,9 +157,15 @@ class HeadlessPlatform::Replay {
 HeadlessPlatform::HeadlessPlatform() = default;
 HeadlessPlatform::~HeadlessPlatform() = default;
 
-bool HeadlessPlatform::Screenshot(const std::string& pngFile) {
+const uint32_t* HeadlessPlatform::RenderLastFrame(int& pitch) {
   if (!replay_) replay_ = std::make_unique<Replay>();
-  return replay_->ok() && replay_->Render(lastOps_, textures_, pngFile);
+  return replay_->ok() ? replay_->Render(lastOps_, textures_, pitch) : nullptr;
+}
+
+bool HeadlessPlatform::Screenshot(const std::string& pngFile) {
+  int pitch = 0;
+  const uint32_t* pixels = RenderLastFrame(pitch);
+  return pixels && WritePngRgb(pngFile, pixels, kScreenW, kScreenH, pitch);
 }
 
 // ---------------------------------------------------------------- scripted input

@@ -39,6 +39,9 @@ class HeadlessPlatform : public Platform {
   // Renders the last presented frame with SDL's software renderer into a
   // 1024 x 768 PNG. False when it could not be rendered or written.
   bool Screenshot(const std::string& pngFile);
+  // Renders the last presented frame and returns its 1024 x 768 pixels
+  // (0xAARRGGBB rows of `pitch` bytes), or nullptr when it cannot render.
+  const uint32_t* RenderLastFrame(int& pitch);
   int presents() const { return presents_; }
   const std::string& title() const { return title_; }
   bool displayOpen() const { return displayOpen_; }
