@@ -74,7 +74,9 @@ class EndScreensTest : public RenderTest {
     }
     for (char c : text) expected.push_back(font == "numbers.png" ? DigitFrame(c) : GlyphFrame(c));
     EXPECT_EQ(frames, expected) << "\"" << text << "\" at " << x << ", " << y;
-    if (!text.empty()) EXPECT_EQ(firstX, x) << text;
+    if (!text.empty()) {
+      EXPECT_EQ(firstX, x) << text;
+    }
   }
 };
 
