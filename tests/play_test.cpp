@@ -149,17 +149,21 @@ std::string RunHeadless(const std::string& script) {
   return out;
 }
 
+const char* const kStartOnePlayerGame =
+    "frame\n"
+    "press 13\n"   // NEW GAME
+    "frame\n"
+    "press 13\n"   // ONE PLAYER
+    "frame 2\n";
+
+bool Printed(const std::string& out, const std::string& line) { return out.find(line + "\n") != std::string::npos; }
+
 // From the menus into play, through room 1's door to room 2, a shot, the
-// pause key and ESC back to the main menu.
+// pause key, and ESC on the open panel, which does not leave play.
 TEST(PlayEndToEnd, MenusDoorShotPauseAndEsc) {
   std::ifstream bin(PX_HEADLESS_BIN);
   if (!bin) GTEST_SKIP() << "px719-headless not built";
-  const std::string script =
-      "frame\n"
-      "press 13\n"            // NEW GAME
-      "frame\n"
-      "press 13\n"            // ONE PLAYER
-      "frame 2\n"
+  const std::string script = std::string(kStartOnePlayerGame) +
       "dump screenState gameInProgress\n"
       "set CrewTable[1].view_x 910\n"   // crosshair at ring x 1300, on the wall-2 door
       "press 161\n"           // USE
@@ -173,11 +177,65 @@ TEST(PlayEndToEnd, MenusDoorShotPauseAndEsc) {
       "press 27\n"            // ESC with the panel open only closes it
       "dump screenState\n";
   std::string out = RunHeadless(script);
-  for (const char* line : {"screenState 4\n", "gameInProgress 1\n", "CrewTable[1].room 2\n",
-                           "CrewTable[1].stamina 7600\n", "CrewTable[1].ammo 47\n",
-                           "ExplosionList.count 1\n", "panelOpen 1\n"})
-    EXPECT_NE(out.find(line), std::string::npos) << line << "in:\n" << out;
+  for (const char* line : {"screenState 4", "gameInProgress 1", "CrewTable[1].room 2", "CrewTable[1].stamina 7600",
+                           "CrewTable[1].ammo 47", "ExplosionList.count 1", "panelOpen 1"})
+    EXPECT_TRUE(Printed(out, line)) << line << " in:\n" << out;
   EXPECT_EQ(out.rfind("screenState 4\n"), out.size() - std::string("screenState 4\n").size()) << out;
+}
+
+// The hive cleared, the company's order, the return to room 1 and the
+// two report pages back to the main menu.
+TEST(PlayEndToEnd, WholeMission) {
+  std::ifstream bin(PX_HEADLESS_BIN);
+  if (!bin) GTEST_SKIP() << "px719-headless not built";
+  std::string script = kStartOnePlayerGame;
+  for (int s = 1; s <= 64; ++s) script += "set RoomTable[248].slime[" + std::to_string(s) + "] 0\n";
+  script +=
+      "frame\n"
+      "dump MissionFlags[1] panelOpen\n"
+      "frame 70\n"          // panel in, the order shown, panel out
+      "dump screenState panelSlide\n"
+      "press 32\n"          // order read
+      "frame 100\n"         // panel in and out, then the crew in room 1 opens it again
+      "dump screenState MissionFlags panelSlide\n"
+      "press 32\n"
+      "dump screenState\n"
+      "frame 40\n"
+      "press 32\n"
+      "frame\n"
+      "dump MissionFlags[3]\n"
+      "press 32\n"
+      "dump screenState gameInProgress\n";
+  std::string out = RunHeadless(script);
+  const char* const expected[] = {
+      "MissionFlags[1] 1", "panelOpen 1",      "screenState 5",  "panelSlide 0",     "screenState 4",
+      "MissionFlags[1] 2", "MissionFlags[2] 1", "panelSlide 422", "MissionFlags[3] 1", "screenState 1",
+      "gameInProgress 0"};
+  size_t at = 0;
+  for (const char* line : expected) {
+    size_t found = out.find(std::string(line) + "\n", at);
+    ASSERT_NE(found, std::string::npos) << line << " in order in:\n" << out;
+    at = found;
+  }
+}
+
+TEST(PlayEndToEnd, AllCrewDead) {
+  std::ifstream bin(PX_HEADLESS_BIN);
+  if (!bin) GTEST_SKIP() << "px719-headless not built";
+  std::string script = kStartOnePlayerGame;
+  for (int c = 1; c <= 6; ++c) script += "set CrewTable[" + std::to_string(c) + "].dead 1\n";
+  script +=
+      "frame\n"
+      "dump allDead panelOpen\n"
+      "frame 40\n"
+      "press 32\n"
+      "dump screenState\n"
+      "frame 40\n"
+      "press 32\n"
+      "dump screenState gameInProgress\n";
+  std::string out = RunHeadless(script);
+  for (const char* line : {"allDead 1", "panelOpen 1", "screenState 15", "screenState 1", "gameInProgress 0"})
+    EXPECT_TRUE(Printed(out, line)) << line << " in:\n" << out;
 }
 #endif
 
