@@ -90,7 +90,8 @@ TEST_F(HudTest, TwoPlayerHighlightTabs) {
   EXPECT_EQ(tabs[1].g, 255);
   EXPECT_EQ(tabs[1].b, 255);
   // Stamina bars of the two-player layout: slot 2 of the right column.
-  const Draw* bar = FindAt(Tabs(), "bar_st.png", 70 + 792, 590 + 74 * 2);
+  const std::vector<Draw> draws = Tabs();
+  const Draw* bar = FindAt(draws, "bar_st.png", 70 + 792, 590 + 74 * 2);
   ASSERT_NE(bar, nullptr);
   EXPECT_FLOAT_EQ(bar->sx, 0.6f);
   EXPECT_FLOAT_EQ(bar->sy, 0.6f);
@@ -126,7 +127,8 @@ TEST_F(HudTest, StaminaBarColourAndBlink) {
   };
   for (const Case& c : cases) {
     crew(2).stamina = c.stamina;
-    const Draw* bar = FindAt(Tabs(), "bar_st.png", 58, 479 + 119);
+    const std::vector<Draw> draws = Tabs();
+    const Draw* bar = FindAt(draws, "bar_st.png", 58, 479 + 119);
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->r, c.r) << c.stamina;
     EXPECT_EQ(bar->g, c.gr) << c.stamina;
