@@ -239,7 +239,7 @@ def mock_room(pics, kind, out):
     font2 = pics.get("font2.png")
     nums = pics.get("numbers.png")
     scr.draw(pics.get("nametab.png"), 324, 401)
-    scr.text(font, "HICKS", 511, 412, (0, 255, 0))
+    scr.text(font, "TARLOW", 511, 412, (0, 255, 0))
     for x in (326, 405):
         scr.draw(pics.get("viiva.png"), x, 458)
     for x in (617, 697):
@@ -256,7 +256,7 @@ def mock_room(pics, kind, out):
         scr.draw(pics.get("piste.png"), int(trace[i]) + 335, 465 + i, colour=(255, 255, 0))
     scr.draw(pics.get("scoretab.png"), 324, 661)
     scr.number(nums, "12500", 512, 678, (0, 255, 0), 8)
-    names = ["HICKS", "VASQUEZ", "HUDSON", "APONE", "DRAKE", "FROST"]
+    names = ["TARLOW", "DESSEN", "BRANN", "QUAILE", "MOREAUX", "VORNE"]
     for i in range(6):
         col, k = (0, i) if i < 3 else (755, i - 3)
         if i == 0:

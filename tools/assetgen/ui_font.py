@@ -229,10 +229,18 @@ def blit_text(canvas_rgb, sheet, s, x, y, colour, centred=True, cell=(29, 35), s
               start=2, chars=LARGE_CHARS, cols=5):
     """Draws text from a font sheet as the game does: tinted greys, magenta skipped."""
     cw, chh = cell
-    tot = text_width(s, spacing) if centred else 0
+    tot = (text_width(s, spacing) + s.count("-") * 16) if centred else 0
     off = (start - tot // 2) if centred else 0
     H, W = canvas_rgb.shape[:2]
     for c in s.upper():
+        if c == "-":
+            # the large font has no dash: a bar of stroke height for titles
+            px = int(x + 0.5 + off)
+            bar = np.array(colour, float) * 0.92
+            canvas_rgb[y + 13:y + 18, px + 1:px + 15] = bar
+            canvas_rgb[y + 18, px + 2:px + 16] = np.array(colour, float) * 0.09
+            off += 20 + spacing - 4
+            continue
         f = chars.index(c) if c in chars[1:] else 0
         sx, sy = (f % cols) * cw, (f // cols) * chh
         g = sheet[sy:sy + chh, sx:sx + cw]

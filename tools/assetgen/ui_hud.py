@@ -153,8 +153,8 @@ def board(rng, d):
         rivet(a, x, 8, 2)
         rivet(a, x, 59, 2)
     inset_rect(a, 470, 4, 554, 62, 0.22, 0.16, 3)          # compass socket, calm
-    inset_rect(a, 250, 18, 440, 48, 0.3, 0.12, 2)
-    inset_rect(a, 584, 18, 774, 48, 0.3, 0.12, 2)
+    inset_rect(a, 248, 8, 442, 58, 0.3, 0.12, 2)
+    inset_rect(a, 582, 8, 776, 58, 0.3, 0.12, 2)
     # lower console bays
     inset_rect(a, 20, 370, 250, 752, 0.34, 0.18, 3)
     inset_rect(a, 775, 370, 1005, 752, 0.34, 0.18, 3)
@@ -187,8 +187,16 @@ def board(rng, d):
             x, y = 35 + 755 * col, 385 + 119 * k
             screen_rgb(rgb, x + 16, y + 11, x + 184, y + 36, level=0.06)
             screen_rgb(rgb, x + 42, y + 44, x + 158, y + 84, grid=0, level=0.1)
-    screen_rgb(rgb, 253, 21, 437, 45, grid=8, level=0.18)
-    screen_rgb(rgb, 587, 21, 771, 45, grid=8, level=0.18)
+    screen_rgb(rgb, 251, 11, 439, 55, grid=8, level=0.16)
+    screen_rgb(rgb, 585, 11, 773, 55, grid=8, level=0.16)
+    # a sector read-out on the right header screen: bars and a wave
+    for i in range(14):
+        hgt = int(6 + 14 * abs(np.sin(i * 1.7)))
+        rgb[50 - hgt:50, 594 + i * 7:599 + i * 7] = (40, 170, 60)
+    xs = np.arange(694, 768)
+    ys = (33 + 9 * np.sin((xs - 694) * 0.26) * np.cos((xs - 694) * 0.05)).astype(int)
+    rgb[ys, xs] = (150, 255, 150)
+    rgb[ys + 1, xs] = (40, 150, 60)
     hazard_rgb(rgb, 0, 756, 1024, 768, 16)
     hazard_rgb(rgb, 20, 334, 102, 340, 10)
     hazard_rgb(rgb, 922, 334, 1004, 340, 10)
@@ -205,8 +213,13 @@ def board(rng, d):
     lamp_rgb(rgb, 360, 376, 2.5, (0, 220, 40))
     lamp_rgb(rgb, 664, 376, 2.5, AMBER)
     # stencilled station mark on the header
+    # the station mark glowing on the left header screen
     sheet = ui_font.large_font()
-    ui_font.blit_text(rgb, sheet, "PX-719", 60, 16, (150, 160, 150), centred=True)
+    title = np.zeros_like(rgb)
+    ui_font.blit_text(title, sheet, "PX-719", 346, 18, (255, 255, 255), centred=True)
+    lum = title[..., 1] / 255.0
+    rgb[8:60, 248:442] += blur(lum, 3)[8:60, 248:442, None] * np.array([0, 140, 40])
+    rgb = np.where((lum > 0)[..., None], np.array([120, 255, 140.0]) * lum[..., None] + np.array([0, 25, 0]), rgb)
     out = avoid(rgb, MAGENTA)
     out[VIEW[1]:VIEW[3], VIEW[0]:VIEW[2]] = MAGENTA
     return out
@@ -301,11 +314,11 @@ def blast_door(w, rng, d, right):
     for y in (10, 258):
         bevel_rect(a, 8, y, w - 8, y + 9, 0.52, 0.2, 0.28, 2)
     # counter plate: a recess behind the two titles and tabs
-    inset_rect(a, cx - 150, 14 + 6, cx + 150, 256, 0.26, 0.18, 4)
-    a[136:139, cx - 140:cx + 140] = 0.12
-    a[139, cx - 140:cx + 140] = 0.45
-    for x in (cx - 142, cx + 142):
-        for y in (28, 130, 146, 248):
+    inset_rect(a, cx - 158, 20, cx + 158, 256, 0.26, 0.18, 4)
+    a[136:139, cx - 150:cx + 150] = 0.12
+    a[139, cx - 150:cx + 150] = 0.45
+    for x in (cx - 151, cx + 151):
+        for y in (28, 128, 148, 248):
             rivet(a, x, y, 2.2)
     # edge rows of rivets
     for y in range(26, 256, 22):
@@ -316,21 +329,16 @@ def blast_door(w, rng, d, right):
         bevel_rect(a, 0, 0, 60, Hh, 0.5, 0.25, 0.3, 3)
         for y in range(20, 260, 30):
             bevel_rect(a, 40, y, 58, y + 16, 0.62, 0.2, 0.3, 2)
-        # handle at the top-right corner
-        bevel_rect(a, w - 40, 28, w - 14, 90, 0.55, 0.22, 0.3, 2)
-        inset_rect(a, w - 34, 36, w - 20, 82, 0.12, 0.1, 1)
     else:
-        vent(a, w - 60, 30, w - 10, 120, 4)
-        vent(a, w - 60, 150, w - 10, 240, 4)
-        pipe_v(a, 40, 12, 24, 252, 0.75)
+        vent(a, w - 56, 30, w - 12, 120, 4)
+        vent(a, w - 56, 150, w - 12, 240, 4)
     rgb = metal(np.clip(a, 0, 1))
     if right:
         hazard_rgb(rgb, 6, 6, 36, Hh - 6, 18)
-        for y in (30, 244):
-            lamp_rgb(rgb, w - 27, y + (0 if y < 100 else 0), 3, (230, 30, 20))
+        for y in (12, 263):
+            lamp_rgb(rgb, 49, y, 2.5, (230, 30, 20))
     else:
-        hazard_rgb(rgb, 70, 6, 86, Hh - 6, 18)
-        lamp_rgb(rgb, 40, 14, 3, (0, 220, 40))
+        hazard_rgb(rgb, 342, 8, 356, Hh - 8, 18)
     return avoid(rgb, MAGENTA)
 
 
@@ -612,60 +620,85 @@ def bord_corner():
 
 
 def backer(rng, d):
-    """The menu background: a long, dim station corridor seen from its middle."""
-    W, Hh = 512, 384
-    yy, xx = np.mgrid[0:Hh, 0:W].astype(float)
-    cx, cy = 256, 200
-    dx, dy = (xx - cx) / 256.0, (yy - cy) / 200.0
-    # which surface: walls (|dx| dominates) or floor/ceiling
-    ax, ay = np.abs(dx) / 1.0, np.abs(dy) / 0.8
-    wall = ax > ay
-    depth = np.where(wall, ax, ay)             # 0 far .. 1 near
-    z = 1.0 / np.clip(depth, 0.035, None)      # distance along the corridor
-    along = np.where(wall, dy / np.clip(ax, 0.035, None), dx / np.clip(ay, 0.035, None))
-    v = np.zeros((Hh, W))
-    ribs = (np.floor(z * 1.3) % 2 == 0)
-    frac = (z * 1.3) % 1
-    # walls: panels with ribs, pipes along them
-    wv = 0.3 + 0.14 * ribs - 0.12 * (frac < 0.08)
-    wv += 0.12 * (np.abs(along + 0.35) < 0.05) + 0.1 * (np.abs(along - 0.5) < 0.03)
-    # floor: grating; ceiling: light strips
-    floor_m = (~wall) & (dy > 0)
-    ceil_m = (~wall) & (dy < 0)
-    gv = 0.2 + 0.15 * ((np.floor(along * 8) % 2) == 0) * 0.5 + 0.1 * (frac < 0.12)
-    light_strip = ceil_m & (np.abs(along) < 0.14) & (frac > 0.55) & (frac < 0.9)
-    cv = 0.22 + 0.1 * ribs
-    v = np.where(wall, wv, np.where(floor_m, gv, cv))
-    v = np.where(light_strip, 0.95, v)
-    # fog: far things dim into a blue-green haze, near things darker at the edges
-    fog = np.clip(z / 30.0, 0, 1)
-    shade = np.clip(1.2 - depth * 0.9, 0.2, 1)
-    v = v * shade
-    lamp_glow = blur(light_strip * 1.0, 6) * 0.5
-    v = v * (1 - fog) + 0.18 * fog + lamp_glow
-    # bulkhead at the end with a green lit door
-    end = (np.abs(dx) < 0.035 * 1.02) & (np.abs(dy) < 0.028 * 1.0)
-    v = np.where(end, 0.12, v)
-    n = grain(rng, Hh, W, 0.02 * d, 32, 20)
-    v = np.clip(v + n, 0, 1)
-    rgb = metal(v * 0.85)
-    # cold tint and the green door light
-    rgb *= np.array([0.85, 0.95, 1.05])
-    glow = blur(end * 1.0, 10)
-    rgb += glow[..., None] * np.array([10, 120, 40]) * 1.5
-    door = end & (np.abs(dx) < 0.02)
-    rgb = np.where(door[..., None], np.array([60, 200, 90.0]), rgb)
-    # red warning lamps along the walls
-    for zz in (3.0, 5.0, 8.0):
-        for sx in (-1, 1):
-            px = cx + sx * 256.0 / zz
-            py = cy - 0.2 * 200.0 / zz
-            lamp_rgb(rgb, px, py, max(1.2, 6 / zz), (230, 40, 20), 3)
-    # vignette
-    vig = np.clip(1.25 - np.sqrt(dx ** 2 + dy ** 2) * 0.55, 0.35, 1)
-    rgb *= vig[..., None]
-    rgb = quantise(rgb / 255.0, 48 + int(48 * d)) * 255
-    return avoid(rgb, MAGENTA)
+    """The menu background: a long, dim station corridor traced per pixel, ribbed
+    walls with pipes, ceiling light panels, a grated floor and a bulkhead at the
+    far end glowing green; dark in the middle where the menu box sits."""
+    W, Hh, ss = 512, 384, 2
+    yy, xx = np.mgrid[0:Hh * ss, 0:W * ss].astype(float)
+    f = 1.1 * W * ss / 2
+    dx = (xx + 0.5 - W * ss / 2) / f
+    dy = (yy + 0.5 - Hh * ss * 0.5) / f
+    hw, hh = 1.0, 0.75                           # corridor half width and height
+    tx = hw / np.maximum(np.abs(dx), 1e-6)
+    ty = hh / np.maximum(np.abs(dy), 1e-6)
+    wall = tx < ty
+    z = np.minimum(tx, ty)
+    zend = 16.0
+    endw = z > zend
+    z = np.minimum(z, zend)
+    u = np.where(wall, dy * z / hh, dx * z / hw)  # -1..1 across the surface
+    fr1 = z % 1.0
+    fr2 = (z / 2.0) % 1.0
+    v = np.zeros_like(z)
+    # walls: plates, ribs every two units, a dark band and two pipes
+    wv = 0.34 + 0.04 * (np.floor(z) % 2)
+    wv = np.where(fr1 < 0.03, 0.12, wv)
+    rib = fr2 < 0.1
+    wv = np.where(rib, 0.55 - fr2 * 2.5, wv)
+    wv = np.where((u > 0.12) & (u < 0.26), wv * 0.6, wv)
+    for pu, pr in ((-0.62, 0.05), (-0.5, 0.035)):
+        t = (u - pu) / pr
+        wv = np.where(np.abs(t) < 1, 0.25 + 0.45 * np.clip(1 - (t + 0.4) ** 2, 0, 1), wv)
+    wv = np.where(u > 0.8, 0.22, wv)
+    # ceiling: light panels between the ribs
+    ceil = (~wall) & (dy < 0)
+    cv = np.where(rib, 0.45, 0.24)
+    lit = ceil & (np.abs(u) < 0.3) & (fr2 > 0.35) & (fr2 < 0.75) & (z > 2.6)
+    # floor: grating with a centre walkway and reflections of the lights
+    flo = (~wall) & (dy > 0)
+    grate = ((np.floor(u * 14) + np.floor(z * 6)) % 2 == 0)
+    fv = 0.16 + 0.1 * grate
+    fv = np.where(rib, 0.42, fv)
+    fv = np.where(np.abs(u) < 0.35, 0.28 + 0.04 * (fr1 < 0.05), fv)
+    refl = flo & (np.abs(u) < 0.3) & (fr2 > 0.35) & (fr2 < 0.75) & (z > 2.6)
+    fv = np.where(refl, fv + 0.12, fv)
+    v = np.where(wall, wv, np.where(ceil, cv, fv))
+    v = np.where(lit, 1.0, v)
+    # light falls from each ceiling panel onto the walls near it
+    near_light = np.clip(1 - np.abs(fr2 - 0.55) * 3, 0, 1) * np.clip(1 - np.abs(u + 1) * 0.8, 0, 1)
+    v = v + np.where(wall, near_light * 0.15 * (u < 0), 0)
+    # far end: a bulkhead with a lit door
+    ex = dx * zend / hw
+    ey = dy * zend / hh
+    door = endw & (np.abs(ex) < 0.32) & (ey > -0.55)
+    window = endw & (np.abs(ex) < 0.16) & (ey > -0.4) & (ey < -0.05)
+    v = np.where(endw, 0.2, v)
+    v = np.where(door, 0.3, v)
+    fog = 1 - np.exp(-z / 9.0)
+    v = v * (1 - fog) + 0.1 * fog
+    v = np.where(lit, 0.35 + 0.65 * (1 - fog), v)
+    img = metal(np.clip(v, 0, 1))
+    img *= np.array([0.86, 0.97, 1.06])
+    gwin = np.where(window, 1.0, 0.0)
+    img = np.where(window[..., None], np.array([70, 230, 110.0]), img)
+    # red warning lamps on the left wall every four units
+    lamp = wall & (dx < 0) & (np.abs(u + 0.05) < 0.04) & ((z % 4.0) < 0.12) & (z < zend)
+    img = np.where(lamp[..., None], np.array([240, 50, 30.0]), img)
+    # downsample, then glows
+    img = img.reshape(Hh, ss, W, ss, 3).mean(axis=(1, 3))
+    gwin = gwin.reshape(Hh, ss, W, ss).mean(axis=(1, 3))
+    lampm = lamp.reshape(Hh, ss, W, ss).mean(axis=(1, 3))
+    litm = lit.reshape(Hh, ss, W, ss).mean(axis=(1, 3))
+    img += blur(gwin, 8)[..., None] * np.array([10, 140, 50]) * 1.4
+    img += blur(lampm, 3)[..., None] * np.array([200, 30, 10]) * 1.2
+    img += blur(litm, 5)[..., None] * np.array([60, 80, 95]) * 0.8
+    # vignette, grain, and fewer levels so it packs
+    ry, rx = np.mgrid[0:Hh, 0:W]
+    rr = np.sqrt(((rx - W / 2) / (W / 2)) ** 2 + ((ry - Hh / 2) / (Hh / 2)) ** 2)
+    img *= np.clip(1.15 - 0.45 * rr, 0.3, 1)[..., None]
+    img += grain(rng, Hh, W, 2.0 * d, 2, 8)[..., None]
+    img = np.round(img / 2) * 2
+    return avoid(np.clip(img, 0, 255), MAGENTA)
 
 
 # ------------------------------------------------------------------ launcher

@@ -54,7 +54,9 @@ def finish(a, rng, detail, amp=0.035, step=24, lightfall=True):
         a = a + quantise(n * amp * detail, step) 
     if lightfall:
         a = a * light(a.shape[0])
-    return grey_rgb(np.clip(a, 0.0, 1.0))
+    # lift the mid greys: the room tint tops out near 150, so surfaces sit high
+    a = np.clip(a, 0.0, 1.0) ** 0.72
+    return grey_rgb(a)
 
 
 def grille(a, x0, y0, x1, y1, pitch=4, depth=0.3):
@@ -623,33 +625,51 @@ def panel_destroyed(rng, d):
 # ---------------------------------------------------------------- slime, floor
 
 def slime(rng, d):
-    """Glossy alien resin grown over a segment, overhanging 16 px each side."""
+    """Glossy alien resin grown over a segment, overhanging 16 px each side:
+    lumps and sinews lit from above with wet specular highlights."""
     w = 84
-    yy, xx = np.mgrid[0:H, 0:w]
+    yy, xx = np.mgrid[0:H, 0:w].astype(float)
     r = np.random.default_rng(23)
-    # edge profile: how far the growth reaches beyond the segment on each side
-    n1 = smooth_noise(r, H, 1, 18, 1)[:, 0]
-    n2 = smooth_noise(r, H, 1, 14, 1)[:, 0]
-    left = 2 + n1 * 14
-    right = 82 - n2 * 14
+    # outline: the segment itself is covered fully, the overhang is ragged
+    left = 1 + smooth_noise(r, H, 1, 16, 1)[:, 0] * 15
+    right = 83 - smooth_noise(r, H, 1, 13, 1)[:, 0] * 15
     body = (xx >= left[:, None]) & (xx <= right[:, None])
-    # drips below the bottom and a ragged top
-    top = 2 + smooth_noise(r, 1, w, 1, 10)[0] * 8
-    body &= yy >= top[None, :]
-    # organic height field: lumps, tubes and ribs
-    n = smooth_noise(r, H, w, 22, 16, 3)
-    ribs = 0.5 + 0.5 * np.sin(yy / 7.0 + np.sin(xx / 9.0) * 2.5)
-    hgt = 0.6 * n + 0.4 * ribs
-    edge = blur(body * 1.0, 3)
-    hgt = hgt * np.clip(edge * 1.6, 0, 1)
-    # lighting from above: normal from the height gradient
-    gy, gx = np.gradient(blur(hgt, 1.2))
-    lit = 0.34 + 2.2 * (-gy) + 0.6 * (-gx)
-    spec = np.clip((-gy * 6 - 0.35), 0, 1) ** 2
-    val = 0.16 + 0.42 * hgt + lit * 0.35 + spec * 0.6
-    # dark wet cavities
-    val = np.where(n < 0.3, val * 0.55, val)
-    val = quantise(np.clip(val, 0.03, 1.0), 20 + int(28 * d))
+    body |= (xx >= 16) & (xx < 68)
+    # height field: many rounded lumps plus vertical sinews
+    acc = np.zeros((H, w))
+    k = 7.0
+    for _ in range(55):
+        cx, cy = r.uniform(4, 80), r.uniform(-6, H + 6)
+        rad = r.uniform(3, 13)
+        ry = rad * r.uniform(1.0, 2.2)
+        b = np.sqrt(np.clip(1 - ((xx - cx) / rad) ** 2 - ((yy - cy) / ry) ** 2, 0, 1)) * rad / 13.0
+        acc += np.exp(k * b) - 1
+    for _ in range(7):
+        x0 = r.uniform(10, 74)
+        ph = r.uniform(0, 6.3)
+        cxs = x0 + 6 * np.sin(yy / r.uniform(12, 30) + ph)
+        sinew = np.clip(1 - np.abs(xx - cxs) / 2.4, 0, 1) ** 0.6 * 0.5
+        acc += np.exp(k * sinew) - 1
+    hgt = np.log1p(acc) / k          # soft union: lumps melt into each other
+    hgt += smooth_noise(r, H, w, 6, 6, 2) * 0.12
+    edge = blur(body * 1.0, 2.0)
+    hgt = hgt * np.clip(edge * 1.8 - 0.2, 0, 1)
+    hs = blur(hgt, 0.8)
+    gy, gx = np.gradient(hs * 9.0)
+    nz = 1.0 / np.sqrt(gx ** 2 + gy ** 2 + 1)
+    nx, ny = -gx * nz, -gy * nz
+    # light from above and a little to the left, viewer in front
+    lx, ly, lz = -0.3, -0.75, 0.6
+    ln = np.sqrt(lx * lx + ly * ly + lz * lz)
+    diff = np.clip((nx * lx + ny * ly + nz * lz) / ln, 0, 1)
+    hx, hy, hz = lx / ln, ly / ln, lz / ln + 1
+    hn = np.sqrt(hx * hx + hy * hy + hz * hz)
+    spec = np.clip((nx * hx + ny * hy + nz * hz) / hn, 0, 1) ** 40
+    # rim light from below-right, soft
+    rim = np.clip(nx * 0.5 + ny * 0.6, 0, 1) ** 2 * 0.25
+    cavity = np.clip(0.25 - hgt, 0, 0.25) * 2.0
+    val = 0.08 + 0.5 * diff * (0.4 + 0.6 * np.clip(hgt * 1.4, 0, 1)) + rim + 0.95 * spec - cavity * 0.5
+    val = quantise(np.clip(val, 0.03, 1.0), 24 + int(24 * d))
     rgb = grey_rgb(val)
     return apply_mask(rgb, body)
 
