@@ -222,9 +222,18 @@ void SdlPlatform::DesktopRect(int& left, int& top, int& right, int& bottom) {
   bottom = r.y + r.h;
 }
 
+// A fullscreen window covers its display, whatever position SDL remembers.
 void SdlPlatform::WindowPos(int& x, int& y) {
   x = y = 0;
-  if (window_) SDL_GetWindowPosition(window_, &x, &y);
+  if (!window_) return;
+  SDL_Rect display;
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP &&
+      SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &display) == 0) {
+    x = display.x;
+    y = display.y;
+    return;
+  }
+  SDL_GetWindowPosition(window_, &x, &y);
 }
 
 void SdlPlatform::MoveWindow(int x, int y) {
@@ -353,11 +362,21 @@ bool SdlPlatform::ButtonDown(int button) {
 }
 
 // Window pixels to frame pixels through the letterbox, clamped to the frame.
+// Without mouse focus (no window manager, pointer outside) SDL's window
+// position is stale, so the desktop position relative to the window is used.
 void SdlPlatform::MousePos(int& x, int& y) {
   x = y = 0;
   if (!window_) return;
   int wx = 0, wy = 0, ww = 0, wh = 0;
-  SDL_GetMouseState(&wx, &wy);
+  if (SDL_GetMouseFocus() == window_) {
+    SDL_GetMouseState(&wx, &wy);
+  } else {
+    int left = 0, top = 0;
+    SDL_GetGlobalMouseState(&wx, &wy);
+    WindowPos(left, top);
+    wx -= left;
+    wy -= top;
+  }
   SDL_GetWindowSize(window_, &ww, &wh);
   const SDL_Rect box = Letterbox(ww, wh);
   if (box.w <= 0 || box.h <= 0) return;
