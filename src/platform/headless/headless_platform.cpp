@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -75,21 +76,39 @@ bool WritePngRgb(const std::string& file, const uint32_t* argb, int w, int h, in
   return ok != 0;
 }
 
+void AppendInt(std::string& out, long long v) {
+  char buf[24];
+  const auto res = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, res.ptr);
+}
+
+void AppendNumber(std::string& out, double v) {
+  if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e15) {
+    AppendInt(out, static_cast<long long>(v));
+    return;
+  }
+  char buf[64];
+  int n = std::snprintf(buf, sizeof buf, "%.4f", v);
+  if (n <= 0 || n >= static_cast<int>(sizeof buf)) {
+    out += buf;  // inf, nan or a huge value: as printed
+    return;
+  }
+  if (std::strchr(buf, '.')) {
+    while (buf[n - 1] == '0') --n;
+    if (buf[n - 1] == '.') --n;
+  }
+  if (n == 2 && buf[0] == '-' && buf[1] == '0') {
+    out += '0';
+    return;
+  }
+  out.append(buf, n);
+}
+
 }  // namespace
 
 std::string FormatNumber(double v) {
-  char buf[64];
-  if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e15) {
-    std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
-    return buf;
-  }
-  std::snprintf(buf, sizeof buf, "%.4f", v);
-  std::string s = buf;
-  if (s.find('.') != std::string::npos) {
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-  }
-  if (s == "-0") s = "0";
+  std::string s;
+  AppendNumber(s, v);
   return s;
 }
 
@@ -272,18 +291,43 @@ void HeadlessPlatform::DestroyTexture(int texture) {
 }
 
 void HeadlessPlatform::Draw(const DrawCall& c) {
-  std::string line = "image ";
+  std::string line;
+  line.reserve(192);
+  line += "image ";
   if (c.name) line += *c.name;
-  line += " frame=" + std::to_string(c.frame);
-  line += " x=" + FormatNumber(c.x) + " y=" + FormatNumber(c.y);
-  line += " color=" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
-  line += " alpha=" + FormatNumber(c.alpha);
+  line += " frame=";
+  AppendInt(line, c.frame);
+  line += " x=";
+  AppendNumber(line, c.x);
+  line += " y=";
+  AppendNumber(line, c.y);
+  line += " color=";
+  AppendInt(line, c.r);
+  line += ',';
+  AppendInt(line, c.g);
+  line += ',';
+  AppendInt(line, c.b);
+  line += " alpha=";
+  AppendNumber(line, c.alpha);
   line += c.blend == Blend::Mask ? " blend=mask" : " blend=alpha";
-  line += " scale=" + FormatNumber(c.scaleX) + "," + FormatNumber(c.scaleY);
-  line += " rot=" + FormatNumber(c.rotation);
-  line += " origin=" + FormatNumber(c.originX) + "," + FormatNumber(c.originY);
-  line += " viewport=" + std::to_string(c.viewX) + "," + std::to_string(c.viewY) + "," +
-          std::to_string(c.viewW) + "," + std::to_string(c.viewH);
+  line += " scale=";
+  AppendNumber(line, c.scaleX);
+  line += ',';
+  AppendNumber(line, c.scaleY);
+  line += " rot=";
+  AppendNumber(line, c.rotation);
+  line += " origin=";
+  AppendNumber(line, c.originX);
+  line += ',';
+  AppendNumber(line, c.originY);
+  line += " viewport=";
+  AppendInt(line, c.viewX);
+  line += ',';
+  AppendInt(line, c.viewY);
+  line += ',';
+  AppendInt(line, c.viewW);
+  line += ',';
+  AppendInt(line, c.viewH);
   draws_.push_back(std::move(line));
 
   Op op;
