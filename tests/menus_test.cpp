@@ -282,10 +282,8 @@ class BindingScreenTest : public MenuTest {
     g->menu.bindingsPlayer = 1;
     Enter(BindingMenu);
   }
-  bool Drawn(const std::string& text) {
-    // Draw calls carry glyph frames, not text: look for the first glyph of the
-    // key-name column at x 550 with the capture colour instead.
-    (void)text;
+  // The key-name column (x 550) drawn in the capture colour: "PRESS A KEY".
+  bool CapturePromptShown() {
     for (const std::string& l : platform.LastFrameDraws())
       if (l.find(" x=550 ") != std::string::npos && l.find("color=0,255,255") != std::string::npos) return true;
     return false;
@@ -302,7 +300,7 @@ TEST_F(BindingScreenTest, LayoutAndTitle) {
 TEST_F(BindingScreenTest, CaptureEscapeKeepsTheBindingThenEscapeLeaves) {
   Press(13);
   EXPECT_EQ(g->menu.captureRow, 1);
-  EXPECT_TRUE(Drawn("PRESS A KEY"));
+  EXPECT_TRUE(CapturePromptShown());
   Press(27);
   EXPECT_EQ(g->menu.captureRow, 0);
   EXPECT_EQ(g->KeyBindings[1][1], 37);
