@@ -125,51 +125,40 @@ def checker(w, h, size=8):
     return np.dstack([v, v, v])
 
 
-def contact_sheet(pics, out):
-    names = sorted(catalogue.IMAGES)
+def contact_sheet(pics, out, width=1600):
+    """Every picture at 1:1 (the largest scaled down to fit), packed on shelves
+    by height, each with its name and size above it."""
     font = ImageFont.load_default()
     cells = []
-    for n in names:
+    for n in sorted(catalogue.IMAGES):
         if not pics.has(n):
             continue
         a = pics.get(n)
         h, w = a.shape[:2]
-        k = 1.0
-        if w > 340 or h > 300:
-            k = min(340 / w, 300 / h)
-        cells.append((n, a, k))
-    col_w = 360
-    cols = 5
-    x = y = 0
-    row_h = 0
-    placed = []
-    for n, a, k in cells:
-        w = int(a.shape[1] * k)
-        h = int(a.shape[0] * k)
-        if x + 1 > cols - 1 + 1e-9 and False:
-            pass
-        placed.append((n, a, k, x, y, w, h))
-        row_h = max(row_h, h + 22)
-        x += 1
-        if x == cols:
-            x = 0
-            y += row_h
-            row_h = 0
-    total_h = y + row_h + 10
-    sheet = Image.new("RGB", (cols * col_w, total_h), (28, 30, 34))
+        k = min(1.0, 520 / w, 400 / h)
+        label = "%s %dx%d" % (n, w, h)
+        cells.append((n, a, k, max(int(w * k), 6 * len(label) + 4), int(h * k)))
+    cells.sort(key=lambda c: (-c[4], c[0]))
+    placed, x, y, shelf = [], 10, 0, 0
+    for n, a, k, cw, ch in cells:
+        if x + cw > width - 10:
+            x, y, shelf = 10, y + shelf, 0
+        placed.append((n, a, k, x, y))
+        x += cw + 14
+        shelf = max(shelf, ch + 26)
+    sheet = Image.new("RGB", (width, y + shelf + 6), (28, 30, 34))
     dr = ImageDraw.Draw(sheet)
-    for n, a, k, cx, cy, w, h in placed:
-        ox, oy = cx * col_w + 10, cy + 16
-        bg = checker(w, h)
+    for n, a, k, x, y in placed:
+        h, w = a.shape[:2]
         src = a
         if k != 1.0:
-            src = np.asarray(Image.fromarray(a.astype(np.uint8), "RGBA").resize((w, h), Image.BILINEAR), float)
+            src = np.asarray(Image.fromarray(a.astype(np.uint8), "RGBA").resize((int(w * k), int(h * k)), Image.BILINEAR), float)
+        hh, ww = src.shape[:2]
         al = src[..., 3:4] / 255.0
-        comp = bg * (1 - al) + src[..., :3] * al
-        sheet.paste(Image.fromarray(comp.astype(np.uint8), "RGB"), (ox, oy))
-        iw, ih = catalogue.IMAGES[n][:2]
-        dr.text((ox, oy - 13), "%s %dx%d" % (n, iw, ih), fill=(200, 220, 200), font=font)
-    sheet.save(out)
+        comp = checker(ww, hh) * (1 - al) + src[..., :3] * al
+        sheet.paste(Image.fromarray(comp.astype(np.uint8), "RGB"), (x, y + 16))
+        dr.text((x, y + 3), "%s %dx%d" % (n, w, h), fill=(200, 220, 200), font=font)
+    sheet.save(out, optimize=True)
 
 
 def tint(c, k):

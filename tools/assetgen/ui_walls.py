@@ -535,44 +535,50 @@ def door_closed(rng, d):
 
 
 def door_broken(rng, d):
-    """The door torn open: jagged metal around a dark corridor receding."""
+    """The door torn open: jagged, bent-back metal around a dark corridor whose
+    frames recede to a dim light."""
     a = base(156, 0.4, seams=False)
     bevel_rect(a, 0, TRIM, 156, KICK + 4, 0.34, 0.16, 0.2, 4)
-    yy, xx = np.mgrid[0:H, 0:156]
-    # corridor behind: converging walls, a faint light at the end
-    cx, cy = 80, 108
-    vx = (xx - cx) / 62.0
-    vy = (yy - cy) / 80.0
-    depth = np.maximum(np.abs(vx), np.abs(vy))
-    corr = 0.02 + 0.2 * np.clip(depth, 0, 1) ** 1.5
-    ribs = (np.floor(np.log(np.clip(depth, 0.05, 1)) * 5) % 2 == 0)
-    corr = corr + ribs * 0.05 * depth
-    end = depth < 0.14
-    corr = np.where(end, 0.3, corr)
-    corr += blur(end * 1.0, 4) * 0.12
-    corr = quantise(corr, 40)
-    # torn opening outline
-    r = np.random.default_rng(7)
-    pts = []
-    for ang in np.linspace(0, 2 * np.pi, 28, endpoint=False):
-        rad = 1 + r.uniform(-0.22, 0.12)
-        pts.append((cx + np.cos(ang) * 56 * rad, cy + np.sin(ang) * 78 * rad))
-    hole = cover(156, H, lambda dr, s: dr.polygon([(p[0] * s, p[1] * s) for p in pts], fill=255)) > 0.5
-    # leaves around the hole
+    yy, xx = np.mgrid[0:H, 0:156].astype(float)
+    cx, cy = 79.0, 104.0
+    # corridor: for each pixel, the depth of the square tunnel it looks into
+    hx, hy = 70.0, 92.0
+    ex = np.abs(xx - cx) / hx
+    ey = np.abs(yy - cy) / hy
+    m = np.maximum(ex, ey)
+    z = 1.0 / np.clip(m, 0.06, None)            # 1 at the opening, far inside toward the centre
+    ring = (z % 1.0) < 0.16
+    corr = 0.16 / z + 0.05
+    corr = np.where(ring, 0.42 / z + 0.08, corr)
+    floor_side = (ey >= ex) & (yy > cy)
+    corr = np.where(floor_side & ((np.floor((xx - cx) / np.clip(m, 0.06, None) / 12)) % 2 == 0),
+                    corr + 0.04 / z, corr)
+    end = m < 0.09
+    corr = np.where(end, 0.55, corr)
+    corr = corr + blur(end * 1.0, 4) * 0.25
+    corr = quantise(np.clip(corr, 0, 1) ** 1.5, 32)   # stays dark after the tone lift
+    # leaves, then the torn opening through both of them
     for x0, x1 in ((14, 77), (79, 142)):
         bevel_rect(a, x0, 22, x1, KICK - 2, 0.52, 0.14, 0.22, 2)
         rivet_column(a, x0 + 5, 30, KICK - 6, 14, 1.5)
         rivet_column(a, x1 - 6, 30, KICK - 6, 14, 1.5)
     hazard(a, 14, 150, 142, 170, 14)
-    rim = blur(hole * 1.0, 2.5)
-    a = np.where(hole, corr, a * (1 - 0.5 * np.clip(rim * 2, 0, 1)))
-    # bent bright lip on the upper edge of the tear, scorch below
-    up = np.zeros_like(hole)
-    up[1:] = hole[:-1]
-    edge = hole & ~np.roll(hole, 2, axis=0)
-    a = np.where(edge & (yy < cy), 0.85, a)
-    a = np.where(hole & ~np.roll(hole, -2, axis=0) & (yy > cy), 0.3, a)
-    return finish(a, rng, d * 0.6, amp=0.05)
+    r = np.random.default_rng(7)
+    pts = []
+    for k, ang in enumerate(np.linspace(0, 2 * np.pi, 34, endpoint=False)):
+        rad = 1.0 + (0.1 if k % 3 == 0 else -0.08) + r.uniform(-0.14, 0.1)
+        pts.append((cx + np.cos(ang) * 54 * rad, cy + np.sin(ang) * 76 * rad))
+    hole = cover(156, H, lambda dr, s: dr.polygon([(p[0] * s, p[1] * s) for p in pts], fill=255)) > 0.5
+    # bent-back petals: a bright lip on the upper rim, dark on the lower rim
+    lip = blur(hole * 1.0, 2.2)
+    rim = (~hole) & (lip > 0.08)
+    upper = yy < cy
+    a = np.where(rim & upper, 0.82 - 0.3 * (1 - lip), a)
+    a = np.where(rim & ~upper, 0.2, a)
+    scorch = blur(hole * 1.0, 9)
+    a = np.where(~hole & ~rim, a * (1 - 0.55 * np.clip(scorch * 1.6, 0, 1)), a)
+    out = finish(a, rng, d * 0.6, amp=0.05)
+    return np.where(hole[..., None], grey_rgb(corr ** 0.72), out)
 
 
 def panel_intact(rng, d):
