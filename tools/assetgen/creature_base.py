@@ -211,6 +211,29 @@ class Canvas:
         nrm = _norm(np.stack([nx, ny, nz], axis=-1))
         return self._write(sl, inside, nrm, mat, group, shade, albedo, gloss)
 
+    def ovoid(self, c, rx, ry, taper=0.15, mat="egg", group=None, shade=1.0, albedo=1.0,
+              gloss=1.0, top_cut=None):
+        """An egg shape: an ellipsoid whose width shrinks toward the bottom by
+        `taper`. top_cut: rows above this y are left out."""
+        cx, cy = c
+        sl = self._box(cx - rx * (1 + taper), cy - ry, cx + rx * (1 + taper), cy + ry)
+        if sl is None:
+            return group
+        px, py = self.xx[sl] - cx, self.yy[sl] - cy
+        v = py / ry
+        s = np.sqrt(np.clip(1 - v * v, 0, 1))
+        w = rx * s * (1 - taper * v)
+        u = px / np.maximum(w, 1e-6)
+        inside = (np.abs(v) < 1) & (np.abs(u) < 1)
+        if top_cut is not None:
+            inside &= self.yy[sl] >= top_cut
+        if not inside.any():
+            return group
+        X = u * s
+        Z = s * np.sqrt(np.clip(1 - u * u, 0, 1))
+        nrm = _norm(np.stack([X, v, Z + 0.05], axis=-1))
+        return self._write(sl, inside, nrm, mat, group, shade, albedo, gloss)
+
     def poly(self, pts, mat="shell", group=None, shade=1.0, soft=4.0, albedo=1.0, gloss=1.0,
              bias=(0.0, 0.0), depth=1.0):
         """A filled polygon, pillowed: its normals lean out toward its edges

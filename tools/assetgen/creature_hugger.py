@@ -8,64 +8,83 @@ from creature_base import Canvas, render
 V = np.array
 
 
-def _leg(cv, pts, shade, mat="bone", r0=3.2, r1=1.2):
+def _leg(cv, pts, shade, mat="bone", r0=3.4, r1=1.3):
+    """A long jointed finger: smooth bone segments with knuckle knobs."""
     n = len(pts)
-    cv.chain(pts, list(np.linspace(r0, r1, n)), mat=mat, shade=shade, ribs=(3.5, 0.35))
-    for p in pts[1:-1]:
-        cv.ellipse(p, r0 * 0.8, r0 * 0.8, 0, mat=mat, shade=shade * 0.95)
+    g = cv.new_group()
+    radii = list(np.linspace(r0, r1, n))
+    cv.chain(pts, radii, mat=mat, shade=shade, group=g)
+    for p, r in zip(pts[1:-1], radii[1:-1]):
+        cv.ellipse(p, r * 1.25, r * 1.2, 0, mat=mat, shade=shade * 0.95, group=g)
+    for i in range(n - 1):
+        a, b = pts[i], pts[i + 1]
+        m = ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2)
+        cv.ridge(a, m, radii[i] * 0.5, 0.8)
 
 
 def side(cv, phase, x0=0.0, tail_w=1.0, wide=False, dead=0.0):
-    """phase 0..1 steps the legs; dead 0..1 flips it and curls the legs."""
-    bx, by = 165 + x0, 17
-    body_y = by + dead * 8
+    """phase 0..1 steps the legs; dead > 0 lays it on its back with the legs
+    curled up over the body (more dead, tighter)."""
+    bx = 165 + x0
+    body_y = 17 if not dead else 26
     # tail: long, ribbed, tapering to the left, lying low
     pts = []
     for i in range(13):
         t = i / 12.0
         x = 130 + x0 - t * 128 * tail_w
-        y = 24 + np.sin(t * 7.0 + phase * 6.28) * 4.5 * t + dead * 6 * t
-        y = min(y, 35)
-        pts.append((x, y))
+        y = 24 + np.sin(t * 7.0 + phase * 6.28) * 4.5 * t
+        if dead:
+            y = 30 + np.sin(t * 5.0 + 1.0) * 3 * t * (1.4 - dead)
+        pts.append((x, min(y, 35)))
     cv.chain(pts, list(np.linspace(6.5, 1.6, len(pts))), mat="bone_dark", ribs=(4.0, 0.5),
              shade=0.95)
-    # far legs (darker), then body, then near legs
     reach = 248 if wide else 240
     for side_k, shade in ((0, 0.55), (1, 1.0)):
         if side_k == 1:
             g = cv.new_group()
-            # the body: a bony palm-shaped sac, ridged across
-            cv.ellipse((bx, body_y), 38, 14.5, 4, mat="bone", group=g, ribs=(5, 0.22))
-            cv.ellipse((bx + 26, body_y + 2), 14, 10, 20, mat="bone", group=g)
-            cv.ellipse((bx - 20, body_y + 3), 16, 10, -8, mat="bone", group=g, shade=0.9)
-            cv.paint_ellipse((bx + 30, body_y + 10), 6, 3, mat="flesh", albedo=0.8)
-            for k in range(5):
-                xx = bx - 24 + k * 12
-                cv.ridge((xx, body_y - 12), (xx + 3, body_y + 6), 2.2, 1.4)
-            # gill slits
-            for k in range(3):
-                cv.paint_line([(bx - 6 + k * 7, body_y + 2), (bx - 3 + k * 7, body_y + 9)], 1.6,
-                              mat="flesh", albedo=0.7)
+            # the body: a bony palm-shaped sac, plated across
+            ry = 14.5 if not dead else 10.5
+            cv.ellipse((bx, body_y), 38, ry, 4 if not dead else -2, mat="bone", group=g)
+            cv.ellipse((bx + 27, body_y + 2), 13, ry * 0.7, 20, mat="bone", group=g)
+            cv.ellipse((bx - 22, body_y + 2), 16, ry * 0.72, -8, mat="bone", group=g, shade=0.9)
+            for k in range(6):
+                xx = bx - 28 + k * 11
+                cv.ridge((xx, body_y - ry + 2), (xx + 4, body_y + ry * 0.4), 2.6, 1.8)
+            cv.ridge((bx - 30, body_y - 3), (bx + 32, body_y - 1), 2.5, -1.2)
+            if not dead:
+                cv.paint_ellipse((bx + 31, body_y + 10), 6, 3, mat="flesh", albedo=0.8)
+                for k in range(3):
+                    cv.paint_line([(bx - 6 + k * 7, body_y + 3), (bx - 3 + k * 7, body_y + 10)],
+                                  1.6, mat="flesh", albedo=0.7)
+            else:
+                # belly up: the pink underside and its sheath
+                cv.paint_ellipse((bx, body_y - 6), 26, 4, mat="flesh", albedo=0.8)
+                cv.paint_ellipse((bx + 4, body_y - 6), 8, 3, mat="flesh", albedo=1.1)
         for j in range(4):
+            root = (bx - 22 + j * 16, body_y + 4)
+            if dead:
+                root = (bx - 26 + j * 17 + side_k * 6, body_y - 6)
+                k = j + side_k * 4
+                out = (j - 1.5) * (9 - 5 * dead) + [3, -4, 5, -2, -5, 4, -3, 2][k]
+                h = (18 - 7 * dead) + [0, 4, -2, 3, 2, -3, 4, 0][k]
+                knee = (root[0] + out, max(3.0, root[1] - h))
+                a = np.radians(-60 + [20, -30, 40, -10, 10, -40, 30, 0][k] + 120 * dead)
+                ln = 11 - 3 * dead
+                d = 1 if out >= 0 else -1
+                mid = (knee[0] + d * np.cos(a) * ln, knee[1] + np.sin(a) * ln + 4)
+                tip = (mid[0] - d * 3 * dead, mid[1] + 5 + 2 * dead)
+                _leg(cv, [root, knee, mid, tip], shade, r0=3.0, r1=1.1)
+                continue
             ph = phase * 2 * np.pi + j * 1.7 + side_k * np.pi
             lift = max(0.0, np.sin(ph)) * 5
-            root = (bx - 22 + j * 16, body_y + 4)
-            if dead > 0:
-                ang = -0.6 - j * 0.3 + side_k * 0.2
-                ln = 22 * (1 - 0.5 * dead)
-                knee = (root[0] + np.cos(ang - 0.6) * ln * 0.6, root[1] - 8 * dead - 6)
-                tip = (knee[0] + (j - 1.5) * 4, max(2.0, knee[1] + 9 - 12 * dead))
-                mid = ((knee[0] + tip[0]) / 2 + 3, (knee[1] + tip[1]) / 2 - 3)
-                _leg(cv, [root, knee, mid, tip], shade)
-                continue
-            spread = [-40, -18, 18, reach - bx - 4][j] + np.cos(ph) * 7
+            spread = [-44, -20, 18, 0][j] + np.cos(ph) * 7
             if j == 3:
                 spread = min(reach - bx - 2, 62 + np.cos(ph) * 6)
-            tip = (bx + spread, 36 - lift)
-            knee = (bx + spread * 0.55 - 2, body_y - 13 - lift * 0.5 - (j % 2) * 2)
-            mid = (bx + spread * 0.85, 24 - lift)
+            tip = (bx + spread, 36.5 - lift)
+            knee = (bx + spread * 0.5 - 2 + j * 2, 3.5 + lift * 0.2 + (j % 2) * 2)
+            mid = (bx + spread * 0.85, 22 - lift)
             if side_k == 0:
-                knee = (knee[0] + 4, knee[1] + 3)
+                knee = (knee[0] + 5, knee[1] + 2)
             _leg(cv, [root, knee, mid, tip], shade)
 
 
@@ -80,10 +99,10 @@ def walk_frames():
 
 def corpse_frames():
     out = []
-    for d in (0.6, 1.0):
+    for d in (0.3, 1.0):
         cv = Canvas(243, 38)
         side(cv, 0.2, dead=d)
-        cv.paint_ellipse((170, 26), 10, 4, mat="acid", gloss=1.0)
+        cv.paint_ellipse((150, 30), 8, 3, mat="acid", gloss=1.0)
         out.append(render(cv)[0])
     return out
 

@@ -10,129 +10,156 @@ V = np.array
 
 # ---------------------------------------------------------------- egg
 
-def _egg_body(cv, open_k, squash=0.0):
-    """The leathery ovoid; open_k 0..1 how far the top has peeled away."""
-    cx = 36
-    top = 8 + open_k * 10 + squash * 20
-    cy = (top + 84) / 2 + 4
-    ry = (84 - top) / 2 + 2
+def _egg_body(cv, top, veins=True, shade=1.0, top_cut=None):
+    """The leathery ovoid standing on its slimy foot, top at `top`."""
     g = cv.new_group()
-    cut = None
-    if open_k > 0:
-        cut = (0, -1, 0.72 - open_k * 0.5)
-    cv.ellipse((cx, cy), 31 - squash * 2, ry, 0, mat="egg", group=g, cut=cut)
-    # veins and wrinkles
+    cy = (top + 83) / 2
+    ry = (83 - top) / 2
+    cv.ovoid((36, cy), 30.5, ry, 0.14, mat="egg", group=g, shade=shade, top_cut=top_cut)
     rng = rng_for("egg-veins")
-    for k in range(9):
-        x0 = 10 + k * 6.5 + rng.uniform(-2, 2)
-        cv.ridge((x0, cy + ry * 0.8), (cx + (x0 - cx) * 0.6 + rng.uniform(-3, 3), cy - ry * 0.4),
-                 1.8, 1.2)
-    for k in range(4):
-        yy = cy + ry * (0.1 + k * 0.18)
-        cv.ridge((9 + k, yy), (63 - k, yy + 2), 2.0, -0.6)
-    # roots and slime at the foot
-    cv.ellipse((cx, 82), 30, 4, 0, mat="egg", shade=0.55)
+    if veins:
+        # veins wandering up from the foot, some forking
+        for k in range(7):
+            x = 10 + k * 8.7 + rng.uniform(-2, 2)
+            y = 80.0
+            pts = [(x, y)]
+            ang = -np.pi / 2 + (x - 36) * 0.012
+            while y > top + 16:
+                ang += rng.uniform(-0.35, 0.35) - (x - 36) * 0.004
+                x += np.cos(ang) * 5
+                y += np.sin(ang) * 5
+                pts.append((x, y))
+                if rng.random() < 0.25 and y < 60:
+                    break
+            for a, b in zip(pts, pts[1:]):
+                cv.ridge(a, b, 1.7, 1.7)
+            cv.paint_line(pts, 1, albedo=0.8)
+    # leathery creases across
+    for k in range(3):
+        yy = top + (83 - top) * (0.45 + k * 0.16)
+        cv.ridge((4, yy + rng.uniform(-2, 2)), (68, yy + rng.uniform(-2, 2)), 2.2, -0.8)
+    # slime and roots at the foot
+    cv.ellipse((36, 82), 27, 3.4, 0, mat="egg", shade=0.5)
     for k in (-1, 1):
-        cv.capsule((cx + k * 18, 78), (cx + k * 33, 84), 3.5, 1.5, mat="egg", shade=0.6)
-    return cy, ry, top
+        cv.capsule((36 + k * 18, 79), (36 + k * 32, 84), 3.0, 1.4, mat="egg", shade=0.55)
+    return g
 
 
 def egg_closed():
     cv = Canvas(72, 85)
-    cy, ry, top = _egg_body(cv, 0)
-    # the four lips at the top: lobes with a cross seam
-    cx = 36
-    for ang in (0, 90, 180, 270):
-        a = np.radians(ang + 45)
-        cv.bump((cx + np.cos(a) * 9, top + 13 + np.sin(a) * 5), 10, 7, 3.0)
-    cv.paint_line([(cx - 15, top + 11), (cx + 15, top + 15)], 2, albedo=0.35)
-    cv.paint_line([(cx + 2, top + 2), (cx - 1, top + 24)], 2, albedo=0.35)
-    cv.paint_ellipse((cx, top + 13), 3, 2, mat="egg_inner", albedo=0.8)
-    return render(cv)[0]
+    top = 2
+    _egg_body(cv, top)
+    # the four lips: lobes around a cross seam on the top, seen from a little above
+    c = (36, 14)
+    for (dx, dy) in ((-10, -2), (10, -2), (-7, 5), (7, 5)):
+        cv.bump((c[0] + dx, c[1] + dy), 10, 7, 3.5)
+    seams = [((17, 15), c), ((55, 15), c), ((36, 3), c), ((36, 27), c)]
+    for a, b in seams:
+        cv.ridge(a, b, 2.4, -2.5)
+        cv.paint_line([a, b], 1, albedo=0.45)
+    cv.paint_ellipse(c, 2.5, 2, mat="egg_inner", albedo=0.9)
+    return render(cv, light=(-0.3, -0.75, 0.6))[0]
 
 
 def egg_open(k):
-    """k = 1 lips parting, 2 open wide, 3 an empty, sagging shell."""
+    """k = 1 lips parting, 2 folded wide open, 3 an empty shell sagging."""
     cv = Canvas(72, 85)
-    cx = 36
+    top = 2
+    rim = [12, 16, 34][k - 1]
     if k == 3:
-        cy, ry, top = _egg_body(cv, 0.9, squash=0.9)
+        g = cv.new_group()
+        cv.ovoid((36, 58), 32, 26, 0.1, group=g, shade=0.85, top_cut=rim)
     else:
-        cy, ry, top = _egg_body(cv, 0.35 * k)
-    rim_y = cy - ry * (0.72 - (0.35 * k if k < 3 else 0.9) * 0.5)
-    # dark wet inside of the opening
-    cv.ellipse((cx, rim_y + 1), 20 + k * 3, 5 + k, 0, mat="egg_inner", shade=0.5)
-    cv.ellipse((cx, rim_y + 2), 14 + k * 2, 3 + k * 0.6, 0, mat="egg_inner", shade=0.25)
-    # four lips peeling outward
-    open_a = [0.25, 0.9, 1.45][k - 1]
-    for s in (-1, 1):
-        for depth, shade in ((0, 0.75), (1, 1.0)):
-            base = (cx + s * (8 + depth * 5), rim_y)
-            a = -np.pi / 2 + s * open_a + s * depth * 0.2
-            ln = 16 - depth * 2 if k < 3 else 11
-            tip = (base[0] + np.cos(a) * ln, base[1] + np.sin(a) * ln + (4 if k == 3 else 0))
-            mid = ((base[0] + tip[0]) / 2 + s * 2, (base[1] + tip[1]) / 2 - 2)
-            pts = [(base[0] - 7, base[1] + 2), mid, tip, (mid[0] + s * 5, mid[1] + 3),
-                   (base[0] + 7, base[1] + 2)]
-            cv.poly(pts, mat="egg", soft=2.5, shade=shade)
-            cv.paint_line([mid, tip], 1.2, mat="egg_inner", albedo=0.7)
-    return render(cv)[0]
+        _egg_body(cv, top, veins=(k == 1), top_cut=rim)
+    cx = 36
+    # dark wet hollow inside the opening
+    rw = [17, 22, 22][k - 1]
+    cv.ellipse((cx, rim + 1), rw, 4 + k, 0, mat="egg_inner", shade=0.6)
+    cv.ellipse((cx, rim + 2), rw * 0.7, 2.5 + k * 0.7, 0, mat="egg_inner", shade=0.22)
+    # the lips: rounded leathery flaps, lifted (k 1), folded out (k 2), limp (k 3)
+    flaps = {
+        1: [((cx - 11, rim - 5), 9, 6, -70, 0.85), ((cx + 11, rim - 5), 9, 6, 70, 0.85),
+            ((cx, rim - 7), 8, 5, 0, 0.7)],
+        2: [((cx, rim - 9), 10, 7, 0, 0.65), ((cx - 21, rim - 6), 11, 6.5, -40, 0.9),
+            ((cx + 21, rim - 6), 11, 6.5, 40, 0.9), ((cx, rim + 8), 12, 7, 0, 1.0)],
+        3: [((cx, rim - 6), 9, 5, 0, 0.6), ((cx - 24, rim + 2), 11, 5.5, -15, 0.85),
+            ((cx + 24, rim + 2), 11, 5.5, 15, 0.85), ((cx, rim + 9), 12, 6, 0, 0.95)],
+    }[k]
+    for c, rx, ry, ang, shade in flaps:
+        g = cv.new_group()
+        cv.ellipse(c, rx, ry, ang, mat="egg", group=g, shade=shade, ribs=(3, 0.25))
+        if k >= 2:
+            cv.paint_ellipse((c[0], c[1] + (ry * 0.3 if c[1] < rim else -ry * 0.3)), rx * 0.6,
+                             ry * 0.5, ang, mat="egg_inner", albedo=0.7)
+    return render(cv, light=(-0.3, -0.75, 0.6))[0]
 
 
 # ---------------------------------------------------------------- survivor
 
 def survivor():
     cv = Canvas(49, 145)
-    cx = 24
-    # legs and boots
+    cx = 23
+    # legs in the jumpsuit, boots
     for s in (-1, 1):
         g = cv.new_group()
-        cv.capsule((cx + s * 6, 84), (cx + s * 7, 112), 6, 5, mat="suit", group=g)
-        cv.capsule((cx + s * 7, 112), (cx + s * 8, 134), 5, 4.2, mat="suit", group=g)
-        cv.ellipse((cx + s * 8.5, 139), 6, 5.5, 0, mat="grey_dark", group=g)
-        cv.capsule((cx + s * 8, 135), (cx + s * 11, 142), 4.5, 3.5, mat="grey_dark", group=g)
+        cv.poly([(cx + s * 1, 80), (cx + s * 12, 80), (cx + s * 11.5, 112), (cx + s * 10.5, 134),
+                 (cx + s * 3.5, 134), (cx + s * 2.5, 112), (cx + s * 0.5, 88)], mat="suit",
+                group=g, soft=3)
+        cv.paint_poly([(cx + s * 2.6, 118), (cx + s * 11.4, 118), (cx + s * 11.3, 121),
+                       (cx + s * 2.7, 121)], mat="grey", albedo=1.1)
+        cv.poly([(cx + s * 3, 133), (cx + s * 11, 133), (cx + s * 12, 139),
+                 (cx + s * (15 if s > 0 else 14), 141), (cx + s * (15 if s > 0 else 14), 145),
+                 (cx + s * 2.5, 145)], mat="grey_dark", group=g, soft=2)
     # left arm hanging
     g = cv.new_group()
-    cv.capsule((cx - 11, 40), (cx - 15, 64), 4.6, 4, mat="suit", group=g)
-    cv.capsule((cx - 15, 64), (cx - 15, 86), 4, 3.5, mat="suit", group=g)
-    cv.ellipse((cx - 15, 90), 3.6, 4.5, 0, mat="skin", group=g)
+    cv.capsule((cx - 12, 40), (cx - 15, 64), 4.6, 4.0, mat="suit", group=g)
+    cv.capsule((cx - 15, 64), (cx - 15.5, 84), 4.0, 3.5, mat="suit", group=g)
+    cv.paint_line([(cx - 19, 58), (cx - 11, 58)], 2, mat="grey", albedo=1.1)
+    cv.ellipse((cx - 15.5, 88), 3.5, 4.5, 0, mat="skin", group=g)
     # torso
     g = cv.new_group()
-    cv.ellipse((cx, 58), 13, 24, 0, mat="suit", group=g)
-    cv.ellipse((cx, 84), 12, 10, 0, mat="suit", group=g)
-    cv.ellipse((cx - 9, 40), 7, 6, 0, mat="suit", group=g)
-    cv.ellipse((cx + 9, 40), 7, 6, 0, mat="suit", group=g)
-    # reflective bands, belt, collar, zip and name patch
-    cv.paint_poly([(cx - 13, 52), (cx + 13, 52), (cx + 13, 56), (cx - 13, 56)], mat="grey",
+    cv.poly([(cx - 13, 36), (cx + 13, 36), (cx + 15, 42), (cx + 12, 66), (cx + 12, 84),
+             (cx - 12, 84), (cx - 12, 66), (cx - 15, 42)], mat="suit", group=g, soft=4)
+    cv.bump((cx - 5, 50), 7, 8, 3.0)
+    cv.bump((cx + 5, 50), 7, 8, 3.0)
+    # reflective band, belt and buckle, zip, chest patch and radio
+    cv.paint_poly([(cx - 14, 55), (cx + 14, 55), (cx + 13, 58.5), (cx - 13, 58.5)], mat="grey",
                   albedo=1.15)
-    cv.paint_poly([(cx - 12, 75), (cx + 12, 75), (cx + 12, 79), (cx - 12, 79)],
-                  mat="grey_dark")
-    cv.paint_line([(cx, 36), (cx, 74)], 1, albedo=0.6)
-    cv.paint_poly([(cx - 10, 44), (cx - 4, 44), (cx - 4, 48), (cx - 10, 48)], mat="grey")
+    cv.paint_poly([(cx - 12, 72), (cx + 12, 72), (cx + 12, 76), (cx - 12, 76)], mat="grey_dark")
+    cv.paint_poly([(cx - 2, 72), (cx + 2, 72), (cx + 2, 76), (cx - 2, 76)], mat="grey", albedo=1.2)
+    cv.paint_line([(cx, 37), (cx, 71)], 1, albedo=0.65)
+    cv.paint_poly([(cx - 10, 43), (cx - 4, 43), (cx - 4, 48), (cx - 10, 48)], mat="grey")
+    cv.paint_line([(cx - 7, 80), (cx - 7, 84)], 1, albedo=0.6)
+    cv.paint_line([(cx + 7, 80), (cx + 7, 84)], 1, albedo=0.6)
     # raised right arm, waving
     g = cv.new_group()
-    cv.capsule((cx + 10, 40), (cx + 19, 26), 4.8, 4.2, mat="suit", group=g)
-    cv.capsule((cx + 19, 26), (cx + 20, 9), 4.2, 3.6, mat="suit", group=g)
-    cv.ellipse((cx + 20, 6), 4.2, 5, 10, mat="skin", group=g)
+    cv.capsule((cx + 11, 40), (cx + 19, 25), 4.8, 4.2, mat="suit", group=g)
+    cv.capsule((cx + 19, 25), (cx + 20, 10), 4.2, 3.6, mat="suit", group=g)
+    cv.paint_line([(cx + 16, 30), (cx + 23, 32)], 2, mat="grey", albedo=1.1)
+    cv.ellipse((cx + 20.5, 6.5), 4.0, 4.6, 12, mat="skin", group=g)
     for k in range(4):
-        cv.capsule((cx + 17.5 + k * 1.7, 4), (cx + 16 + k * 2.6, -1), 1.1, 1.0, mat="skin",
+        cv.capsule((cx + 18 + k * 1.6, 4), (cx + 16.6 + k * 2.5, 0.6), 1.05, 0.95, mat="skin",
                    group=g)
-    cv.capsule((cx + 16.5, 7), (cx + 13.5, 3), 1.2, 1.0, mat="skin", group=g)
-    # neck and head
+    cv.capsule((cx + 17, 7.5), (cx + 13.8, 4), 1.2, 1.0, mat="skin", group=g)
+    # collar, neck and head
     g = cv.new_group()
-    cv.capsule((cx, 30), (cx, 35), 4.5, 5, mat="skin", group=g)
-    cv.ellipse((cx, 37), 9, 3.5, 0, mat="suit", group=cv.new_group())
+    cv.capsule((cx, 29), (cx, 35), 4.2, 4.8, mat="skin", group=g)
+    cv.poly([(cx - 8, 34), (cx + 8, 34), (cx + 5, 39), (cx, 37), (cx - 5, 39)], mat="suit",
+            soft=2)
     g = cv.new_group()
-    cv.ellipse((cx - 1, 20), 8.5, 10.5, 0, mat="skin", group=g)
-    cv.bump((cx - 1, 22), 2, 3, 1.5)
-    cv.paint_ellipse((cx - 4.5, 19), 1.3, 1.0, albedo=0.3)
-    cv.paint_ellipse((cx + 2.5, 19), 1.3, 1.0, albedo=0.3)
-    cv.paint_line([(cx - 4, 26), (cx + 2, 26)], 1, albedo=0.55)
+    cv.ellipse((cx, 19), 8.2, 10.5, 0, mat="skin", group=g)
+    cv.bump((cx + 0.5, 21), 1.8, 3.2, 1.6)
+    cv.bump((cx, 26), 4, 2, 0.8)
+    cv.paint_ellipse((cx - 3.3, 18.5), 1.4, 1.0, albedo=0.25)
+    cv.paint_ellipse((cx + 3.3, 18.5), 1.4, 1.0, albedo=0.25)
+    cv.paint_line([(cx - 5, 16), (cx - 2, 15.5)], 1, albedo=0.5)
+    cv.paint_line([(cx + 2, 15.5), (cx + 5, 16)], 1, albedo=0.5)
+    cv.paint_line([(cx - 2.5, 25), (cx + 2.5, 25)], 1, albedo=0.55)
     # hair
     g = cv.new_group()
-    cv.ellipse((cx - 1, 14), 9.5, 7, 0, mat="hair", group=g, cut=(0, 1, 0.25))
-    cv.capsule((cx - 9, 14), (cx - 9.5, 22), 2.5, 1.5, mat="hair", group=g)
-    cv.capsule((cx + 7, 14), (cx + 7.5, 20), 2.2, 1.2, mat="hair", group=g)
+    cv.ellipse((cx, 13.5), 9.2, 6.5, 0, mat="hair", group=g, cut=(0, 1, 0.35))
+    cv.capsule((cx - 8.3, 13), (cx - 8.6, 21), 2.2, 1.4, mat="hair", group=g)
+    cv.capsule((cx + 8.3, 13), (cx + 8.6, 19), 2.0, 1.2, mat="hair", group=g)
     return render(cv, inner_lines=0.6)[0]
 
 

@@ -286,8 +286,8 @@ def draw_front(cv, cx, top, arms, jaw, lean=0.0, tilt=0.0, crouch=0.0, splash=()
     hx = cx + lean
     chest = (cx + lean * 0.5, top + 92 + slump * 0.6)
     head_c = (hx, top + 40 + slump * 0.9)
-    belly = (cx + lean * 0.2, chest[1] + 50 - slump * 0.3)
-    hip = (cx, max(belly[1] + 28, top + 178 + crouch * 0.5))
+    belly = (cx + lean * 0.2, chest[1] + 42 - slump * 0.3)
+    hip = (cx, max(belly[1] + 24, top + 162 + crouch * 0.5))
     foot_y = 312
     ts = tail_side
     # tail sweeping out behind on one side
@@ -303,14 +303,14 @@ def draw_front(cv, cx, top, arms, jaw, lean=0.0, tilt=0.0, crouch=0.0, splash=()
             cv.capsule(a, b, 4.5, 2.4, ribs=(4, 0.35), shade=0.5)
     # legs, bent, feet apart
     for sx in (-1, 1):
-        kx = hip[0] + sx * (30 + crouch * 0.25)
-        knee = (kx, hip[1] + (foot_y - hip[1]) * 0.38)
-        ankle = (hip[0] + sx * 22, foot_y - 34 + crouch * 0.1)
-        foot = (hip[0] + sx * 30, foot_y - 6)
+        kx = hip[0] + sx * (38 + crouch * 0.25)
+        knee = (kx, hip[1] + (foot_y - hip[1]) * 0.42)
+        ankle = (hip[0] + sx * 24, foot_y - 36 + crouch * 0.1)
+        foot = (hip[0] + sx * 32, foot_y - 6)
         g = cv.new_group()
-        cv.capsule((hip[0] + sx * 12, hip[1]), knee, 12, 8, group=g, shade=0.75)
-        cv.ellipse(knee, 8.5, 8, 0, group=g, shade=0.8)
-        cv.capsule(knee, ankle, 7.5, 4.5, group=g, shade=0.72, ribs=(5, 0.25))
+        cv.capsule((hip[0] + sx * 12, hip[1]), knee, 14, 8.5, group=g, shade=0.75)
+        cv.ellipse(knee, 9, 8.5, 0, group=g, shade=0.8)
+        cv.capsule(knee, ankle, 8, 4.5, group=g, shade=0.72, ribs=(5, 0.25))
         cv.capsule(ankle, foot, 5, 3.5, group=g, shade=0.7)
         for k in (-1, 0, 1):
             cv.capsule(foot, (foot[0] + sx * 4 + k * 7, foot[1] + 6), 2.6, 1.0, group=g,
@@ -362,46 +362,49 @@ def draw_front(cv, cx, top, arms, jaw, lean=0.0, tilt=0.0, crouch=0.0, splash=()
 
 
 def draw_head_front(cv, c, jaw, tilt=0.0, s=1.0, inner=0.0):
-    """Long skull seen from the front, foreshortened: a tall glossy dome with
-    a snarling mouth at its lower end."""
+    """Long skull seen from the front, foreshortened: a tall glossy dome whose
+    lower end opens into a snarling mouth over a dropped chin."""
     x, y = c
 
     def R(px, py):
         return rot((x + px * s, y + py * s), c, tilt)
-    mh = 6 + jaw * 12
-    # lower jaw plate (chin), dropped by jaw
+    mh = 5 + jaw * 14
+    # chin and lower jaw, dropped by jaw
+    cv.poly([R(-15, 20), R(15, 20), R(12, 32 + mh), R(5, 38 + mh), R(-5, 38 + mh),
+             R(-12, 32 + mh)], soft=3 * s, shade=0.85)
+    # the dome, reaching down to the mouth
     g = cv.new_group()
-    cv.poly([R(-15, 22), R(15, 22), R(11, 30 + mh), R(0, 36 + mh), R(-11, 30 + mh)],
-            group=g, soft=3, shade=0.9)
-    # mouth interior
-    cv.ellipse(R(0, 26 + mh * 0.45), 12.5 * s, (mh * 0.5 + 4) * s, tilt, mat="flesh", shade=0.75)
+    cv.ellipse(R(0, -6), 21 * s, 38 * s, tilt, group=g)
+    for k in range(6):
+        yy = -30 + k * 6.5
+        w = 19 * np.sqrt(max(0.0, 1 - ((yy + 6) / 38.0) ** 2))
+        cv.ridge(R(-w, yy + 5), R(-5, yy), 2.4 * s, 1.5)
+        cv.ridge(R(w, yy + 5), R(5, yy), 2.4 * s, 1.5)
+    cv.ridge(R(0, -42), R(0, 10), 3.2 * s, 2.0)
+    for sx in (-1, 1):
+        cv.bump(R(sx * 11, 10), 7 * s, 5 * s, -3.0)
+        cv.paint_ellipse(R(sx * 11, 11), 5 * s, 3 * s, tilt, albedo=0.55)
+        cv.ridge(R(sx * 17, 6), R(sx * 12, 22), 2.4 * s, 2.0)
+    # mouth cut into the lower end: wet interior, two rows of teeth
+    top = 20
+    cv.ellipse(R(0, top + mh * 0.5), 13 * s, (mh * 0.5 + 2.5) * s, tilt, mat="flesh",
+               shade=0.55)
+    cv.ellipse(R(0, top + mh * 0.55), 8 * s, (mh * 0.35 + 1.5) * s, tilt, mat="flesh",
+               shade=0.3)
     for k in range(-3, 4):
-        p = R(k * 3.5, 21 + 0.25 * abs(k))
-        cv.capsule(p, R(k * 3.4, 27 + 0.2 * abs(k)), 1.5 * s, 0.5 * s, mat="teeth")
-        q = R(k * 3.2, 30 + mh - 0.3 * abs(k))
-        cv.capsule(q, R(k * 3.2, 25 + mh - 0.3 * abs(k)), 1.4 * s, 0.5 * s, mat="teeth")
-    # slime strings
-    cv.capsule(R(-7, 24), R(-6, 27 + mh), 0.7 * s, 0.7 * s, mat="flesh", shade=1.2)
-    cv.capsule(R(8, 24), R(7, 27 + mh), 0.7 * s, 0.7 * s, mat="flesh", shade=1.2)
+        dy = 0.35 * abs(k)
+        p = R(k * 3.5, top - 1 + dy)
+        cv.capsule(p, R(k * 3.3, top + 5 + dy * 0.5), 1.5 * s, 0.45 * s, mat="teeth")
+        q = R(k * 3.1, top + mh + 2.5 - dy)
+        cv.capsule(q, R(k * 3.0, top + mh - 2.5 - dy), 1.4 * s, 0.45 * s, mat="teeth")
+    cv.capsule(R(-7, top + 3), R(-6, top + mh), 0.7 * s, 0.7 * s, mat="flesh", shade=1.3)
+    cv.capsule(R(8, top + 3), R(7, top + mh - 1), 0.6 * s, 0.6 * s, mat="flesh", shade=1.3)
     if inner > 0:
-        r = 5 + inner * 3
-        cv.ellipse(R(0, 26 + mh * 0.45), r * s, r * 0.9 * s, 0, mat="flesh", shade=1.0)
+        r = 4 + inner * 2.5
+        cv.ellipse(R(0, top + mh * 0.5), r * s, r * 0.85 * s, 0, mat="flesh", shade=1.05)
         for k in (-1, 0, 1):
-            cv.capsule(R(k * 2.6, 24 + mh * 0.45), R(k * 2.6, 29 + mh * 0.45), 1.2 * s,
-                       0.6 * s, mat="teeth")
-    # the dome
-    g = cv.new_group()
-    cv.ellipse(R(0, -8), 22 * s, 34 * s, tilt, group=g)
-    for k in range(5):
-        yy = 2 + k * 5.5
-        w = 20 * np.sqrt(max(0.0, 1 - ((yy + 8) / 34.0) ** 2))
-        cv.ridge(R(-w, yy - 4), R(-4, yy), 2.4 * s, 1.4)
-        cv.ridge(R(w, yy - 4), R(4, yy), 2.4 * s, 1.4)
-    cv.ridge(R(0, -40), R(0, 6), 3.5 * s, 2.2)
-    # face plate over the upper teeth, cheek ridges
-    cv.ellipse(R(0, 14), 17 * s, 9 * s, tilt, group=g, flat=0.25)
-    cv.ridge(R(-16, 10), R(-9, 22), 2.5 * s, 2.0)
-    cv.ridge(R(16, 10), R(9, 22), 2.5 * s, 2.0)
+            cv.capsule(R(k * 2.4, top + mh * 0.5 - 2), R(k * 2.4, top + mh * 0.5 + 2.5),
+                       1.1 * s, 0.5 * s, mat="teeth")
 
 
 def attack_frames():
