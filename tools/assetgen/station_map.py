@@ -26,7 +26,7 @@ import numpy as np
 
 ROWS, COLS, FIELDS = 25, 50, 100
 MAGIC = 414
-SEED = 719414
+SEED = 4
 
 SPINE_ROW = 14
 AXIS_COL = 27
@@ -60,36 +60,53 @@ DOOR_FIELD = {1: 22, 2: 23, 3: 6, 4: 7}
 DIRS = {1: (-1, 0), 2: (0, -1), 3: (1, 0), 4: (0, 1)}
 
 # ---- wall decoration -------------------------------------------------------
-# Tile vocabulary the walls are composed from (width in segments):
-#   plain panels 3, 4, 5, 22; ribs and frames 2, 10, 24, 25;
-#   pipes and conduits 1, 6, 7, 8, 9; grilles, vents, lockers, small
-#   consoles 11, 14, 15, 16, 21;
-#   lit machinery that shows through slime: 17 and 18 (two segments),
-#   12, 13, 19, 20, 23 (three segments).
+# The wall tiles (width in segments, 1 unless listed):
+#   1 riveted plates     2 ribbed wall      3 plate with a seam  4 plain plate
+#   5 waist band         6 vent grille      7 two pipes          8 hazard band
+#   9 storage locker    10 girder          11 mesh over machinery
+#  14 pipe junction     15 cable trough    16 gauge panel      21 air duct
+#  22 buttress          24 sector sign     25 caged lamp
+# lit machinery, visible through slime:
+#  12 three-screen console (3)  13 window (3)  17 server rack (2)
+#  18 control desk (2)  19 monitor wall (3)  20 reactor core (3)
+#  23 stasis tubes (3)
 TILE_WIDTH = {12: 3, 13: 3, 19: 3, 20: 3, 23: 3, 17: 2, 18: 2}
-PLAIN = [3, 4, 5, 22]
-FRAMES = [2, 10, 24, 25]
-PIPES = [1, 6, 7, 8, 9]
-DETAIL = [11, 14, 15, 16, 21]
 
-# Per room kind: weights of the narrow groups, the centrepieces a wall may
-# carry, the chance that a wall gets one, and the frame tile beside doors.
+# Per room kind: narrow tiles with weights, the centrepieces a wall may
+# carry and how likely, and the tiles that frame doors.
 THEMES = {
-    # engineering: reactors, machinery, pipes everywhere
-    1: dict(groups=[(PLAIN, 2), (FRAMES, 2), (PIPES, 5), (DETAIL, 3)],
-            centre=[20, 18, 12, 20, 18], centre_p=0.85, frame=[10, 2]),
-    # corridors and quarters: plain panels, the odd screen or window
-    2: dict(groups=[(PLAIN, 6), (FRAMES, 3), (PIPES, 1), (DETAIL, 2)],
-            centre=[13, 17, 23], centre_p=0.35, frame=[2, 24]),
-    # hydroponics: pipes, vents, growth-tank windows
-    3: dict(groups=[(PLAIN, 2), (FRAMES, 1), (PIPES, 5), (DETAIL, 2)],
-            centre=[13, 19, 13, 17], centre_p=0.6, frame=[25, 10]),
-    # laboratories: screens and consoles
-    4: dict(groups=[(PLAIN, 4), (FRAMES, 2), (PIPES, 1), (DETAIL, 3)],
-            centre=[19, 23, 17, 12], centre_p=0.8, frame=[24, 2]),
-    # the warren: stores and lockers, bare panels, little power
-    5: dict(groups=[(PLAIN, 4), (FRAMES, 2), (PIPES, 2), (DETAIL, 4)],
-            centre=[18, 13], centre_p=0.2, frame=[25, 24]),
+    # engineering: machinery, gauges, pipes, the reactor
+    1: dict(narrow={11: 4, 16: 3, 14: 3, 7: 3, 15: 2, 8: 2, 6: 2, 1: 2, 2: 1},
+            centre=[20, 18, 12, 17], centre_p=0.8, frames=[10, 22, 24]),
+    # corridors and quarters: plain plates, lockers, lamps, the odd window
+    2: dict(narrow={4: 4, 3: 4, 5: 3, 1: 2, 2: 2, 9: 2, 25: 2, 6: 1, 21: 1},
+            centre=[13, 18, 13, 17], centre_p=0.3, frames=[24, 22, 25]),
+    # hydroponics: pipes and ducts, lamps over the tanks
+    3: dict(narrow={7: 4, 14: 3, 15: 3, 21: 2, 6: 2, 25: 3, 5: 2, 1: 1},
+            centre=[23, 13, 23], centre_p=0.55, frames=[25, 22, 10]),
+    # laboratories: screens, consoles, instruments
+    4: dict(narrow={16: 3, 3: 3, 4: 2, 5: 2, 24: 1, 25: 2, 15: 2, 6: 1},
+            centre=[19, 12, 23, 17, 18], centre_p=0.8, frames=[24, 22]),
+    # the warren: stores and lockers, bare girders, hazard marks
+    5: dict(narrow={9: 4, 8: 3, 1: 3, 10: 2, 2: 2, 11: 2, 6: 2, 22: 1},
+            centre=[13, 18], centre_p=0.15, frames=[10, 22, 8]),
+}
+
+# Rooms with a role of their own get their own walls.
+SPECIAL = {
+    # the entry airlock and the three other outer exits
+    1: dict(narrow={8: 2, 4: 2, 1: 2, 25: 2, 9: 1}, centre=[18], centre_p=0.5, frames=[8, 24]),
+    176: dict(narrow={8: 2, 4: 2, 1: 2, 25: 2}, centre=[13], centre_p=0.5, frames=[8]),
+    183: dict(narrow={8: 2, 4: 2, 1: 2, 25: 2}, centre=[13], centre_p=0.5, frames=[8]),
+    255: dict(narrow={8: 2, 1: 2, 2: 2, 25: 2}, centre=[13], centre_p=0.5, frames=[8]),
+    # supply: lockers and racks
+    28: dict(narrow={9: 6, 8: 2, 4: 1}, centre=[17], centre_p=0.9, frames=[24]),
+    # the command centre
+    69: dict(narrow={16: 3, 24: 2, 3: 2, 25: 1}, centre=[19, 12, 18], centre_p=1.0, frames=[22]),
+    # the power room: the reactor on every wall
+    174: dict(narrow={11: 3, 14: 2, 16: 2, 7: 2}, centre=[20], centre_p=1.0, frames=[10]),
+    # the hive: stasis tubes and machinery under the growth
+    248: dict(narrow={11: 3, 15: 2, 6: 2, 21: 1}, centre=[23, 12], centre_p=1.0, frames=[22]),
 }
 
 
@@ -142,6 +159,9 @@ class Station:
             for d, n in _neighbours(cell):
                 if _in_rect(n, rows, cols) and n not in self.kind and n not in SOLID:
                     attach.append((cell, n, d))
+        # spread the branches along the sector's longer side
+        wide = cols[1] - cols[0] >= rows[1] - rows[0]
+        attach.sort(key=lambda a: (a[1][1], a[1][0]) if wide else (a[1][0], a[1][1]))
         grown = []
 
         def free(n, parent, crowd):
@@ -155,14 +175,15 @@ class Station:
             self.edges.add(_edge(parent, n))
             grown.append(n)
 
-        def grow_branch(active, budget, crowd):
+        def grow_branch(active, budget, crowd, reach=0):
             made = 0
             while active and made < budget:
                 i = len(active) - 1 if rng.random() < 0.7 else int(rng.integers(len(active)))
                 cell, came = active[i]
                 dirs = [1, 2, 3, 4]
                 rng.shuffle(dirs)
-                if rng.random() < 0.45:
+                # a branch first runs straight out as a corridor, then wanders
+                if rng.random() < (0.92 if made < reach else 0.45):
                     dirs.remove(came)
                     dirs.insert(0, came)
                 # now and then a room may touch a second one: halls and loops
@@ -194,7 +215,7 @@ class Station:
                     left -= 1
                     budget = min(left, int(round(left / float(branches - b))) - 1 +
                                  int(rng.integers(-1, 3)))
-                    left -= grow_branch([(n, d)], max(0, budget), 0)
+                    left -= grow_branch([(n, d)], max(0, budget), 0, int(rng.integers(2, 6)))
                     break
         # whatever is left grows off the sector's own rooms, crowding more
         # as free space runs out
@@ -356,15 +377,25 @@ class Station:
             self.walls[cell] = self.decorate(cell, places)
 
     def decorate(self, cell, places):
+        """The 64 wall-tile codes of a room: 50 and three 0s on each door
+        body and 0 on its panel segment; between the doors, runs of tiles
+        from the room's own small palette, framed at the doors, with a lit
+        centrepiece on some walls and mirrored flanks."""
         rng = self.rng
-        theme = THEMES[self.kind[cell]]
+        theme = SPECIAL.get(self.ids[cell], THEMES[self.kind[cell]])
+        tiles = sorted(theme["narrow"])
+        weights = np.array([theme["narrow"][t] for t in tiles], dtype=float)
+        k = min(4, len(tiles))
+        palette = [int(t) for t in rng.choice(tiles, size=k, replace=False, p=weights / weights.sum())]
+        pal_w = np.array([theme["narrow"][t] for t in palette], dtype=float)
+        pal_w /= pal_w.sum()
+        frame = int(theme["frames"][int(rng.integers(len(theme["frames"])))])
         ring = [None] * 64
         for d, o in places.items():
             ring[o] = 50
             ring[o + 1] = ring[o + 2] = ring[o + 3] = 0
         # one wall of each room is its feature wall, likelier to get machinery
         feature = int(rng.integers(1, 5))
-        frame = int(theme["frame"][int(rng.integers(len(theme["frame"])))])
         for w in range(1, 5):
             lo = (w - 1) * 16
             s = lo
@@ -377,8 +408,9 @@ class Station:
                     e += 1
                 beside_door = (s > lo and ring[s - 1] is not None,
                                e < lo + 16 and ring[e] is not None)
-                p = theme["centre_p"] * (1.4 if w == feature else 0.8)
-                items = self.fill_run(e - s, theme, frame, beside_door, rng.random() < p)
+                p = min(1.0, theme["centre_p"] * (1.5 if w == feature else 0.8))
+                items = self.fill_run(e - s, theme, palette, pal_w, frame, beside_door,
+                                      rng.random() < p)
                 k = s
                 for t in items:
                     ring[k] = t
@@ -389,14 +421,7 @@ class Station:
                 s = e
         return ring
 
-    def pick_narrow(self, theme):
-        rng = self.rng
-        groups = theme["groups"]
-        w = np.array([g[1] for g in groups], dtype=float)
-        g = groups[int(rng.choice(len(groups), p=w / w.sum()))][0]
-        return int(g[int(rng.integers(len(g)))])
-
-    def fill_run(self, length, theme, frame, beside_door, want_centre):
+    def fill_run(self, length, theme, palette, pal_w, frame, beside_door, want_centre):
         """Tiles for a free run of `length` segments: door frames on the
         sides next to doors, a lit centrepiece, mirrored flanks."""
         rng = self.rng
@@ -413,11 +438,14 @@ class Station:
             if fits:
                 centre = [int(fits[int(rng.integers(len(fits)))])]
                 length -= TILE_WIDTH[centre[0]]
-        flank = [self.pick_narrow(theme) for _ in range(length // 2)]
+
+        def narrow():
+            return palette[int(rng.choice(len(palette), p=pal_w))]
+
+        flank = [narrow() for _ in range(length // 2)]
         # the odd segment sits beside the centre
-        middle = [self.pick_narrow(theme)] if length % 2 else []
-        body = flank + centre + middle + flank[::-1]
-        return left + body + right[::-1]
+        middle = [narrow()] if length % 2 else []
+        return left + flank + centre + middle + flank[::-1] + right
 
     # -- output --------------------------------------------------------------
     def grid(self):
