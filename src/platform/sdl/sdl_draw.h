@@ -22,7 +22,8 @@ SDL_Texture* CreateImageTexture(SDL_Renderer* renderer, const std::vector<uint32
 // strength skip blending.
 void RenderCall(SDL_Renderer* renderer, SDL_Texture* texture, const DrawCall& call);
 
-// The built-in text font: 5 x 7 glyphs in 8 x 8 cells for ASCII 32..126.
+// The built-in text font: 5 x 7 glyphs (descenders below) in 8 x 8 cells
+// for ASCII 32..126.
 class DebugFont {
  public:
   static constexpr int kCell = 8;
