@@ -12,7 +12,7 @@ W, H = 185, 186
 # bend), brow ridge, eye spacing, mouth half-width, and their marks
 CREW = [
     dict(jaw=42, chin=158, cheek=47, nose=(24, 8.0, 0), brow=1.6, eyes=18, mouth=15,
-         scar="cheek", hair="sideburns", visor="down", mic=False, stubble=0.0),
+         scar="cheek", hair="sideburns", visor="down", mic=False, stubble=0.0, cigar=True),
     dict(jaw=34, chin=162, cheek=42, nose=(28, 5.5, 2.0), brow=1.2, eyes=16.5, mouth=13,
          scar=None, hair="moustache", visor="down", mic=True, stubble=0.0, long=True),
     dict(jaw=33, chin=154, cheek=42, nose=(21, 5.0, 0), brow=0.7, eyes=17, mouth=12,
@@ -22,7 +22,7 @@ CREW = [
     dict(jaw=39, chin=160, cheek=45, nose=(26, 7.5, 0.5), brow=1.9, eyes=17, mouth=14,
          scar=None, hair="beard", visor="down", mic=True, stubble=0.0, old=True),
     dict(jaw=39, chin=154, cheek=46, nose=(20, 6.5, 0), brow=1.0, eyes=17.5, mouth=13,
-         scar="nose", hair="paint", visor="down", mic=False, stubble=0.0),
+         scar="nose", hair="paint", visor="down", mic=False, stubble=0.0, patch=True),
 ]
 
 
@@ -125,7 +125,7 @@ def marine(i):
         m = (yy > my - 8) & (((xx - cx) / (p["jaw"] + 3)) ** 2 + ((yy - my) / (chin - my + 4)) ** 2 < 1.0)
         mouth = (np.abs(yy - my - 1) < 2.5) & (np.abs(xx - cx) < mw - 1)
         dots = rng.random((H, W)) < 0.5
-        cv.albedo[m & ~mouth & cv.cov] *= np.where(dots, 0.62, 0.8)[m & ~mouth & cv.cov]
+        cv.albedo[m & ~mouth & cv.cov] *= np.where(dots, 0.45, 0.62)[m & ~mouth & cv.cov]
         cv.paint_line([(cx - mw, my), (cx + mw, my)], 3, albedo=0.35)
     if hair == "sideburns":
         for s in (-1, 1):
@@ -159,11 +159,24 @@ def marine(i):
                               albedo=1.5)
         cv.poly([(cx - 34, 62), (cx + 30, 62), (cx + 12, 76), (cx - 4, 70), (cx - 22, 80)],
                 mat="grey_dark", soft=3)
+    if p.get("patch"):
+        x = cx - e
+        cv.paint_line([(cx - p["cheek"], ey - 16), (cx + p["cheek"], ey - 30)], 3, mat="grey_dark")
+        cv.paint_line([(cx - p["cheek"], ey + 4), (x - 6, ey + 2)], 3, mat="grey_dark")
+        g = cv.new_group()
+        cv.ellipse((x, ey + 1), 9, 7.5, -8, mat="grey_dark", group=g)
+    if p.get("cigar"):
+        g = cv.new_group()
+        a = (cx + mw * 0.55, my + 1)
+        b = (cx + mw + 16, my + 9)
+        cv.capsule(a, b, 2.6, 2.4, mat="grey_skin", group=g, shade=0.55)
+        cv.paint_line([(b[0] - 4, b[1] - 2), (b[0] - 4, b[1] + 2.5)], 1, albedo=0.5)
+        cv.paint_ellipse(b, 2.4, 2.4, albedo=1.0, emit=(110, 110, 110))
     # helmet: shell over the head, ear guards, brim
     g = cv.new_group()
-    cv.ellipse((cx, 70), 66, 64, 0, mat="grey", group=g, cut=(0, 1, -0.02))
+    cv.ellipse((cx, 70), 66, 64, 0, mat="grey", group=g, cut=(0, 1, -0.02), albedo=0.82)
     cv.poly([(cx - 68, 66), (cx + 68, 66), (cx + 64, 76), (cx - 64, 76)], mat="grey", group=g,
-            soft=3, shade=0.8)
+            soft=3, shade=0.7)
     cv.ridge((cx, 10), (cx, 62), 5, 2.5)
     cv.ridge((cx - 66, 68), (cx + 66, 68), 3.0, 2.5)
     rng2 = rng_for("helmet%d" % i)
@@ -244,16 +257,57 @@ def _digit(cv, cx, y, n):
 
 
 def alien_face():
-    """The warrior's head in profile, jaws open and the inner jaw out."""
-    from creature_warrior import draw_head_side
+    """A warrior's head in profile filling the frame: the long ribbed skull,
+    gums drawn back from both rows of teeth, the inner jaw thrust out."""
     cv = Canvas(W, H)
-    # neck, back tubes and shoulder
-    for k, (a, b) in enumerate((((40, 150), (4, 96)), ((52, 160), (10, 124)),
-                                ((30, 140), (2, 70)))):
-        cv.capsule(a, b, 9, 5, mat="shell", ribs=(6, 0.4), shade=0.6)
-    cv.ellipse((60, 184), 60, 26, -10, mat="shell", ribs=(6, 0.3), shade=0.75)
-    cv.capsule((70, 178), (96, 112), 20, 15, mat="shell", ribs=(6, 0.5), shade=0.85)
-    draw_head_side(cv, (92, 84), 26, 1.0, scale=2.7)
+    # back tubes and the neck
+    for a, b in (((40, 150), (4, 112)), ((52, 164), (10, 146)), ((30, 136), (2, 90))):
+        cv.capsule(a, b, 9, 5, mat="shell", ribs=(7, 0.3), shade=0.5)
+    g = cv.new_group()
+    cv.capsule((58, 190), (96, 116), 26, 17, mat="shell", group=g, shade=0.62)
+    for k in range(6):
+        cv.ridge((40 + k * 7, 178 - k * 12), (80 + k * 6, 186 - k * 12), 3, 1.6)
+    # lower jaw, dropped open
+    g = cv.new_group()
+    cv.poly([(98, 122), (122, 132), (164, 156), (166, 166), (146, 170), (110, 156), (94, 138)],
+            mat="shell", group=g, soft=4, shade=0.85)
+    # mouth interior
+    cv.poly([(106, 118), (174, 120), (162, 156), (120, 136)], mat="flesh", soft=3, shade=0.4)
+    # inner jaw, thrust out
+    g = cv.new_group()
+    cv.capsule((116, 132), (166, 134), 7.5, 6.5, mat="flesh", group=g, shade=0.95)
+    cv.ellipse((169, 134), 8.5, 8, 0, mat="shell", group=g, shade=1.0)
+    for k in range(4):
+        cv.capsule((173 + k * 0.8, 127.5 + k * 3.6), (181, 128.5 + k * 3.4), 1.5, 0.6,
+                   mat="teeth")
+    # lower teeth and gums
+    cv.capsule((118, 140), (162, 157), 3.4, 3.2, mat="flesh", shade=0.8)
+    rng = rng_for("alien-teeth")
+    for k in range(8):
+        t = k / 7.0
+        x, y = 121 + t * 40, 139 + t * 16
+        ln = rng.uniform(8, 12)
+        cv.capsule((x, y), (x + 2.0, y - ln), 2.3, 0.5, mat="teeth")
+    # skull: long dome, face plate, upper gums and teeth
+    g = cv.new_group()
+    cv.ellipse((86, 64), 82, 38, 26, mat="shell", group=g)
+    cv.poly([(120, 76), (168, 102), (176, 116), (170, 121), (116, 118), (104, 100)], mat="shell",
+            group=g, soft=5)
+    for k in range(7):
+        t = k / 10.0
+        cx, cy = 18 + t * 100, 28 + t * 50
+        cv.ridge((cx - 6, cy + 16), (cx + 10, cy - 18), 2.6, 1.3)
+    cv.ridge((20, 30), (150, 96), 4, 2.6)
+    cv.bump((140, 104), 10, 5, -2.5)
+    cv.capsule((116, 116), (172, 119), 3.4, 3.0, mat="flesh", shade=0.85)
+    for k in range(10):
+        x = 118 + k * 5.6
+        ln = rng.uniform(8, 13)
+        cv.capsule((x, 117), (x + 1.5, 117 + ln), 2.3, 0.5, mat="teeth")
+    # drool
+    for a, b in (((140, 126), (142, 152)), ((156, 127), (157, 150)), ((128, 124), (127, 142))):
+        cv.capsule(a, b, 1.1, 0.9, mat="flesh", shade=1.5)
+        cv.ellipse((b[0], b[1] + 1), 2.0, 2.6, 0, mat="flesh", shade=1.5)
     rgb, cov = render(cv, light=(-0.3, -0.7, 0.65), levels=48)
     g = rgb.astype(np.float64) @ np.array([0.3, 0.4, 0.3])
     g = np.clip(g * 1.7 + 10, 0, 254)

@@ -132,17 +132,20 @@ def front(cv, curl, tail_sw=0.0, splash=(), tilt=0.0, cy=77):
             tip = (mid[0] + s * np.cos(c2) * ln * 0.22, mid[1] + np.sin(c2) * ln * 0.22)
             _leg(cv, [root, knee, mid, tip], 0.95, r0=4.5, r1=1.5)
     g = cv.new_group()
-    cv.ellipse((cx, cy), 30, 25, tilt, mat="bone", group=g, ribs=(4, 0.18))
-    for k in range(5):
-        yy = cy - 16 + k * 8
-        cv.ridge((cx - 24, yy), (cx + 24, yy), 2.4, 1.2)
-    # underside: the pink proboscis sheath and gill slits
-    cv.ellipse((cx, cy + 6), 9, 12, 0, mat="flesh", shade=0.95)
-    cv.ellipse((cx, cy + 4), 4, 6, 0, mat="flesh", shade=1.2)
+    cv.ellipse((cx, cy), 31, 24, tilt, mat="bone", group=g)
+    # plates of the underside ringing the centre
+    for k in range(10):
+        a = k * np.pi / 5 + 0.3
+        cv.ridge((cx + np.cos(a) * 8, cy + np.sin(a) * 6),
+                 (cx + np.cos(a) * 28, cy + np.sin(a) * 21), 2.6, 1.6)
+    cv.bump((cx, cy), 9, 7, -3.0)
+    # the proboscis tip in the middle of the plates
+    cv.ellipse((cx, cy + 1), 4.5, 3.5, 0, mat="flesh", shade=1.0)
+    cv.paint_ellipse((cx, cy + 1.5), 1.6, 1.2, albedo=0.3)
     for s in (-1, 1):
         for k in range(3):
-            cv.paint_line([(cx + s * 13, cy - 8 + k * 7), (cx + s * 21, cy - 10 + k * 7)], 1.6,
-                          mat="flesh", albedo=0.7)
+            cv.paint_line([(cx + s * 15, cy - 8 + k * 7), (cx + s * 22, cy - 10 + k * 7)], 1.6,
+                          mat="flesh", albedo=0.6)
     for c, r in splash:
         cv.paint_ellipse(c, r, r * 0.8, mat="acid", gloss=1.0)
 

@@ -154,17 +154,17 @@ def front_frame(top, arms, small, jaw, tilt=0.0, slump=0.0, crouch=0.0, splash=(
         knee = (hip[0] + sx * (52 + crouch * 0.3), hip[1] + (foot_y - hip[1]) * 0.4)
         ankle = (hip[0] + sx * 40, foot_y - 36)
         foot = (hip[0] + sx * 54, foot_y - 6)
-        draw_limb(cv, [(hip[0] + sx * 18, hip[1]), knee, ankle, foot], [20, 13, 8, 6], 0.72,
-                  claws=3, claw_len=14)
+        draw_limb(cv, [(hip[0] + sx * 20, hip[1]), knee, ankle, foot], [26, 16, 10, 7], 0.72,
+                  claws=3, claw_len=16)
     # torso
     g = cv.new_group()
-    cv.ellipse(hip, 40, 24, 0, group=g, shade=0.85)
+    cv.ellipse(hip, 48, 28, 0, group=g, shade=0.85)
     belly = lerp(chest, hip, 0.55)
-    cv.ellipse(belly, 34, (hip[1] - chest[1]) * 0.5, 0, group=g, shade=0.9)
+    cv.ellipse(belly, 44, (hip[1] - chest[1]) * 0.5, 0, group=g, shade=0.9)
     for k in range(6):
         y = belly[1] - 40 + k * 14
         cv.ridge((belly[0] - 28, y), (belly[0] + 28, y), 4.5, 1.6)
-    cv.ellipse(chest, 52, 48, 0, group=g)
+    cv.ellipse(chest, 60, 54, 0, group=g)
     for k in range(6):
         y = chest[1] - 26 + k * 12
         w = 44 - k * 4
@@ -172,21 +172,21 @@ def front_frame(top, arms, small, jaw, tilt=0.0, slump=0.0, crouch=0.0, splash=(
         cv.ridge((chest[0] + w, y - 4), (chest[0] + 5, y + 7), 4.5, 2.0)
     cv.paint_ellipse((belly[0], belly[1] + 10), 9, 26, mat="flesh", albedo=0.6)
     for sx in (-1, 1):
-        cv.ellipse((chest[0] + sx * 46, chest[1] - 30), 24, 20, sx * 20, group=g)
+        cv.ellipse((chest[0] + sx * 54, chest[1] - 32), 30, 24, sx * 20, group=g)
     # small chest arms
     for side, hand in zip((-1, 1), small):
         s0 = (chest[0] + side * 26, chest[1] + 20)
         el = ((s0[0] + hand[0]) / 2 + side * 8, (s0[1] + hand[1]) / 2 + 6)
-        draw_limb(cv, [s0, el, hand], [8, 6, 5], 0.95, claws=3, claw_len=12)
+        draw_limb(cv, [s0, el, hand], [10, 8, 6], 0.95, claws=3, claw_len=16)
     draw_head_front(cv, head_c, jaw, tilt, s=1.9, inner=inner)
     for c, r in splash:
         cv.paint_ellipse(c, r, r * 0.8, mat="acid", gloss=1.0)
         cv.paint_ellipse((c[0] + r * 0.3, c[1] + r * 1.6), r * 0.3, r * 0.9, mat="acid")
     # great arms
     for side, hand in zip((-1, 1), arms):
-        sh = (chest[0] + side * 52, chest[1] - 30)
+        sh = (chest[0] + side * 60, chest[1] - 32)
         el = ((sh[0] + hand[0]) / 2 + side * 26, (sh[1] + hand[1]) / 2 + 20)
-        draw_limb(cv, [sh, el, hand], [16, 11, 9], 1.0, claws=4, claw_len=28)
+        draw_limb(cv, [sh, el, hand], [22, 15, 12], 1.0, claws=4, claw_len=36)
     return render(cv)[0]
 
 
