@@ -166,7 +166,7 @@ def board(rng, d):
     inset_rect(a, 318, 658, 706, 738, 0.2, 0.1, 2)           # scoretab seat
     inset_rect(a, 408, 458, 614, 660, 0.1, 0.16, 4)          # face monitor
     inset_rect(a, 330, 461, 402, 656, 0.1, 0.12, 2)          # bio-trace screen
-    inset_rect(a, 632, 461, 678, 656, 0.1, 0.12, 2)          # ammunition trough
+    inset_rect(a, 621, 461, 693, 656, 0.1, 0.12, 2)          # ammunition gauge, mirror of the trace
     # between the bays: vents and pipes
     for x0 in (258, 728):
         vent(a, x0 + 4, 396, x0 + 36, 500, 4)
@@ -181,7 +181,13 @@ def board(rng, d):
     # screens and accents
     screen_rgb(rgb, 332, 463, 400, 654, grid=12)
     screen_rgb(rgb, 411, 461, 611, 657, grid=0, level=0.1)
-    screen_rgb(rgb, 634, 463, 676, 654, grid=0, level=0.1)
+    screen_rgb(rgb, 623, 463, 691, 654, grid=0, level=0.1)
+    # gauge ticks either side of the ammunition bar (x 643..666, bottom at 651)
+    for i in range(13):
+        y = 651 - int(i * 185 / 12)
+        ln = 7 if i % 4 == 0 else 4
+        rgb[y:y + 2, 641 - ln:641] = (40, 170, 60)
+        rgb[y:y + 2, 668:668 + ln] = (40, 170, 60)
     for col in (0, 1):
         for k in range(3):
             x, y = 35 + 755 * col, 385 + 119 * k
@@ -332,6 +338,19 @@ def blast_door(w, rng, d, right):
     else:
         vent(a, w - 56, 30, w - 12, 120, 4)
         vent(a, w - 56, 150, w - 12, 240, 4)
+    # wear: grime collecting toward the bottom, a few bright scratches
+    yy = np.arange(Hh)[:, None]
+    a -= quantise(np.clip((yy - 150) / 125.0, 0, 1) * 0.08 * smooth_noise(rng, Hh, w, 30, 40), 20)
+    for _ in range(int(18 * d)):
+        x0, y0 = rng.uniform(10, w - 30), rng.uniform(10, Hh - 10)
+        ln, ang = rng.uniform(6, 22), rng.uniform(-0.5, 0.5)
+        for t in np.arange(0, ln, 0.7):
+            x, y = int(x0 + t * np.cos(ang)), int(y0 + t * np.sin(ang))
+            if 0 <= x < w and 0 <= y < Hh:
+                a[y, x] += 0.12
+    for y in (14, 262):
+        for x in range(30, w - 20, 34):
+            screw(a, x, y, 2.2, 0.55)
     rgb = metal(np.clip(a, 0, 1))
     if right:
         hazard_rgb(rgb, 6, 6, 36, Hh - 6, 18)

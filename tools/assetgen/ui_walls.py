@@ -119,7 +119,7 @@ def glow_screen(a, x0, y0, x1, y1, lines=True, level=0.8, rng=None, bars=None):
 
 def bloom(a, mask_val=0.85, radius=3, strength=0.25):
     hot = np.clip((a - mask_val) / (1 - mask_val), 0, 1)
-    return a + blur(hot, radius) * strength
+    return a + quantise(blur(hot, radius) * strength, 24)
 
 
 def lamp(a, cx, cy, r):
@@ -168,12 +168,19 @@ def tile_3(rng, d):
     a = base(52, 0.48)
     a[96] = 0.18
     a[97] = 0.6
+    # a stencilled sector plate
+    bevel_rect(a, 14, 40, 38, 52, 0.7, 0.1, 0.2, 1)
+    for x in (17, 23, 29):
+        a[43:49, x:x + 4] = 0.25
     return finish(a, rng, d * 0.4)
 
 
 def tile_4(rng, d):
     """Plain plate."""
     a = base(52, 0.47)
+    for y in (16, 180):
+        rivet(a, 7, y, 1.6)
+        rivet(a, 45, y, 1.6)
     return finish(a, rng, 0)
 
 
@@ -181,6 +188,8 @@ def tile_5(rng, d):
     """Plate with a raised waist band."""
     a = base(52, 0.47)
     bevel_rect(a, 0, 88, 52, 112, 0.42, 0.18, 0.2, 2)
+    for x in (8, 26, 44):
+        rivet(a, x, 100, 1.8)
     return finish(a, rng, 0)
 
 
@@ -461,8 +470,8 @@ def tile_23(rng, d):
         bevel_rect(a, cx - 20, 166, cx + 20, 182, 0.55, 0.2, 0.25, 2)
         u = (xx - cx) / 16.0
         tube = (np.abs(u) < 1) & (yy >= 26) & (yy < 166)
-        fluid = 0.45 + 0.4 * (1 - u ** 2) + 0.1 * np.sin(yy / 9.0 + cx)
-        a = np.where(tube, quantise(np.clip(fluid, 0, 1), 20), a)
+        fluid = 0.45 + 0.4 * (1 - u ** 2) + 0.1 * quantise(np.sin(yy / 9.0 + cx), 2)
+        a = np.where(tube, quantise(np.clip(fluid, 0, 1), 16), a)
         # glass highlight
         hl = tube & (np.abs(u + 0.55) < 0.12)
         a = np.where(hl, 1.0, a)
@@ -494,8 +503,8 @@ def tile_25(rng, d):
     """A caged wall lamp casting light downward."""
     a = base(52, 0.44)
     yy, xx = np.mgrid[0:H, 0:52]
-    cone = np.clip(1 - np.abs(xx - 26) / (8 + (yy - 40) * 0.18), 0, 1) * ((yy > 40) & (yy < KICK))
-    a = a + quantise(cone * 0.18 * np.clip(1 - (yy - 40) / 150.0, 0, 1), 10)
+    cone = np.clip(1 - np.abs(xx - 26) / (10 + (yy - 40) * 0.3), 0, 1) * ((yy > 44) & (yy < KICK))
+    a = a + quantise(cone * 0.14 * np.clip(1 - (yy - 44) / 140.0, 0, 1), 8)
     bevel_rect(a, 16, 24, 36, 46, 0.5, 0.2, 0.25, 2)
     a[30:42, 19:33] = 0.98
     for x in (22, 26, 30):
