@@ -163,9 +163,17 @@ bool Printed(const std::string& out, const std::string& line) { return out.find(
 TEST(PlayEndToEnd, MenusDoorShotPauseAndEsc) {
   std::ifstream bin(PX_HEADLESS_BIN);
   if (!bin) GTEST_SKIP() << "px719-headless not built";
+  std::vector<uint8_t> map = ShippedMap();
+  HeadlessPlatform platform;
+  auto reader = std::make_unique<Game>(&platform);
+  LoadMap(*reader, map.data(), map.size());
+  const RoomInfo& entry = reader->world.RoomTable[1].info;
+  ASSERT_EQ(entry.link[2], 2);
+  // The crosshair (screen x 512) on the middle of room 1's wall-2 door.
+  int viewX = entry.door_at[2] * 52 + 78 - (512 - 122);
   const std::string script = std::string(kStartOnePlayerGame) +
       "dump screenState gameInProgress\n"
-      "set CrewTable[1].view_x 910\n"   // crosshair at ring x 1300, on the wall-2 door
+      "set CrewTable[1].view_x " + std::to_string(viewX) + "\n"
       "press 161\n"           // USE
       "dump CrewTable[1].room CrewTable[1].stamina\n"
       "press 163\n"           // SHOOT
