@@ -105,6 +105,28 @@ class Screen:
             self.draw(font, int(x + 0.5 + off), y, colour=colour, frame=f, cell=cell, alpha=alpha)
             off += ADV[f] + spacing
 
+    def text_scaled(self, font, s, x, y, colour, kind="large"):
+        cell, spacing, start = ((29, 35), 8, 2) if kind == "large" else ((23, 28), 4, 1)
+        frames = [LARGE_FRAMES.get(c, 0) for c in s.upper()]
+        total = 0
+        for f in frames:
+            total = int(total + (ADV[f] + spacing) * 0.66)
+        off = start - total // 2
+        for f in frames:
+            self.draw(font, int(x + 0.5 + off), y, colour=colour, frame=f, cell=cell, scale=(0.66, 0.66))
+            off = int(off + (ADV[f] + spacing) * 0.66)
+
+    def number_scaled(self, font, s, x, y, colour, digits=3):
+        s = s.rjust(digits, "0")
+        total = 0
+        for _ in s:
+            total = int(total + 35 * 0.66)
+        off = -((total - 5) // 2)
+        for c in s:
+            f = 10 if c == "-" else int(c)
+            self.draw(font, int(x + 0.5 + off), y, colour=colour, frame=f, cell=(31, 40), scale=(0.66, 0.66))
+            off = int(off + 35 * 0.66)
+
     def number(self, font, s, x, y, colour, digits=3):
         s = s.rjust(digits, "0")
         total = 37 * len(s)
@@ -292,6 +314,36 @@ def mock_two(pics, out):
     scr.draw(pics.get("board2_2.png"), 0, 0)
     scr.draw(pics.get("board2_2.png"), 1024, 0, scale=(-1, 1))
     scr.draw(pics.get("splitter.png"), 122, 258, handle=(0, 5))
+    font = pics.get("font.png")
+    font2 = pics.get("font2.png")
+    nums = pics.get("numbers.png")
+    s = (0.6, 0.6)
+    for p, a in ((1, -70), (2, 222)):
+        scr.draw(pics.get("nametab.png"), a + 324, 543, scale=s)
+        scr.text_scaled(font, ["TARLOW", "QUAILE"][p - 1], a + 434, 548, (0, 255, 0))
+        for x in (a + 325, a + 372):
+            scr.draw(pics.get("viiva.png"), x, 575, scale=s)
+        for x in (a + 500, a + 548):
+            scr.draw(pics.get("viiva.png"), x, 575, scale=(-0.6, 0.6))
+        face = "face_%d.png" % (1 if p == 1 else 4)
+        if pics.has(face):
+            scr.draw(pics.get(face), a + 436, 637, handle=(92, 93), scale=s, colour=(0, 0, 175) if p == 1 else (0, 175, 175))
+        scr.draw(pics.get("bar_amx.png"), a + 523, 693, handle=(12, 186), scale=s)
+        scr.draw(pics.get("bar_am.png"), a + 523, 693, handle=(12, 186), scale=(0.6, 0.6 * 0.8), colour=(102, 255, 0))
+        tr = 32 + 10 * np.sin(np.arange(185) * 0.5)
+        for i in range(74, 185):
+            scr.draw(pics.get("piste2.png"), a + int(tr[i]) + 316, 507 + i, colour=(255, 255, 0))
+        scr.draw(pics.get("scoretab.png"), a + 324, 696, scale=s)
+        scr.number_scaled(nums, "4500", a + 433, 705, (0, 255, 0), 8)
+    names = ["TARLOW", "DESSEN", "BRANN", "QUAILE", "MOREAUX", "VORNE"]
+    for i in range(6):
+        col, k = (0, i) if i < 3 else (792, i - 3)
+        if i in (0, 3):
+            scr.draw(pics.get("tab2.png"), 54 + col, 531 + 74 * k, colour=(255, 255, 0) if i == 0 else (0, 255, 255))
+        scr.text_scaled(font2, names[i], 114 + col, 538 + 74 * k, (255, 0, 0), kind="small")
+        scr.number_scaled(nums, str(i + 1), 114 + col, 561 + 74 * k, (255, 100, 100), 3)
+        scr.draw(pics.get("bar_stx.png"), 70 + col, 590 + 74 * k, scale=s)
+        scr.draw(pics.get("bar_st.png"), 70 + col, 590 + 74 * k, scale=(0.6 * 0.7, 0.6), colour=(153, 255, 0))
     scr.image().save(out)
 
 

@@ -245,6 +245,7 @@ def board2_lower(rng, d):
         for k in range(3):
             x, y = x0, 531 + 74 * k - oy
             inset_rect(a, x + 3, y + 3, x + 121, y + 71, 0.3, 0.14, 2)
+            inset_rect(a, x + 10, y + 5, x + 114, y + 22, 0.12, 0.1, 1)
             inset_rect(a, x + 24, y + 24, x + 104, y + 54, 0.1, 0.1, 1)
             inset_rect(a, x + 13, y + 57, x + 110, y + 69, 0.12, 0.1, 1)
     # the two crew panels, a = -70 and 222
@@ -252,7 +253,7 @@ def board2_lower(rng, d):
         inset_rect(a, ax + 314, 534 - oy, ax + 560, 746 - oy, 0.28, 0.2, 3)
         inset_rect(a, ax + 378, 578 - oy, ax + 496, 697 - oy, 0.1, 0.14, 3)     # face
         inset_rect(a, ax + 322, 576 - oy, ax + 372, 694 - oy, 0.1, 0.12, 2)     # trace
-        inset_rect(a, ax + 508, 578 - oy, ax + 538, 696 - oy, 0.1, 0.12, 2)     # ammo
+        inset_rect(a, ax + 500, 576 - oy, ax + 548, 694 - oy, 0.1, 0.12, 2)     # ammo
     # centre divider and side details
     inset_rect(a, 494, 20, 530, 240, 0.26, 0.12, 2)
     for y in range(30, 230, 10):
@@ -264,11 +265,12 @@ def board2_lower(rng, d):
     for ax in (-70, 222):
         screen_rgb(rgb, ax + 324, 578 - oy, ax + 370, 692 - oy, grid=10)
         screen_rgb(rgb, ax + 381, 581 - oy, ax + 493, 694 - oy, level=0.1)
-        screen_rgb(rgb, ax + 510, 580 - oy, ax + 536, 694 - oy, level=0.1)
+        screen_rgb(rgb, ax + 502, 578 - oy, ax + 546, 692 - oy, level=0.1)
     for col in (0, 1):
         for k in range(3):
             x, y = 54 + 792 * col, 531 + 74 * k - oy
             screen_rgb(rgb, x + 26, y + 26, x + 102, y + 52, level=0.1)
+            screen_rgb(rgb, x + 12, y + 7, x + 112, y + 20, level=0.06)
     hazard_rgb(rgb, 0, 246, 1024, 254, 14)
     lamp_rgb(rgb, 512, 14, 3, (230, 30, 20))
     return avoid(rgb, MAGENTA)
