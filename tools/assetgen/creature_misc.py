@@ -219,6 +219,10 @@ def blast():
     for ch in range(3):
         col[..., ch] = np.interp(t, xs, [s[1][ch] for s in stops])
     alpha = np.clip(1.15 - t ** 1.6, 0, 1)
+    # a soft orange halo filling the picture
+    halo = 0.5 * np.clip(1 - r / 34.0, 0, 1) ** 1.4
+    col = np.where((alpha < halo)[..., None], np.array([255, 140, 30]) * 1.0, col)
+    alpha = np.maximum(alpha, halo)
     alpha *= np.clip((34 - r) / 4, 0, 1)
     alpha = np.round(alpha * 32) / 32
     # sparks

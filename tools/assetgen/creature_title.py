@@ -14,10 +14,9 @@ GLYPHS = {
     "P": [[(0, 0), (4.3, 0), (4.3, 14), (0, 14)],
           [(4.9, 0), (8.2, 0), (10, 1.8), (10, 6.6), (8.2, 8.4), (4.9, 8.4), (4.9, 5.4),
            (6.6, 5.4), (6.6, 3.0), (4.9, 3.0)]],
-    "X": [[(0, 0), (3.4, 0), (4.7, 4.2), (3.5, 7), (0, 0)],
-          [(6.6, 0), (10, 0), (6.5, 7), (5.3, 4.2)],
-          [(3.5, 7), (4.7, 9.8), (3.4, 14), (0, 14)],
-          [(6.5, 7), (10, 14), (6.6, 14), (5.3, 9.8)]],
+    "X": [[(0, 0), (3.4, 0), (10, 14), (6.6, 14)],
+          [(6.6, 0), (10, 0), (7.05, 6.26), (5.35, 2.65)],
+          [(2.95, 7.74), (4.65, 11.35), (3.4, 14), (0, 14)]],
     "-": [[(0.5, 5.6), (6.5, 5.6), (6.5, 8.4), (0.5, 8.4)]],
     "7": [[(0, 0), (4.4, 0), (4.4, 3.2), (0, 3.2)],
           [(5.0, 0), (10, 0), (10, 3.2), (5.6, 14), (2.2, 14), (6.3, 3.2), (5.0, 3.2)]],
@@ -53,6 +52,10 @@ def title():
         cv.poly(poly, mat="grey", soft=2.2, depth=1.6)
     # brushed streaks, panel seam and rivets on the letter faces
     yy = np.arange(H)[:, None] + np.zeros((1, W))
+    # vertical sheen: bright upper band, darker toward the foot of the letters
+    t = (yy - y0) / (14 * scale)
+    sheen = 1.12 - 0.38 * t + 0.22 * np.exp(-((t - 0.22) / 0.08) ** 2)
+    cv.albedo[cv.cov] *= sheen[cv.cov]
     seam = np.abs(yy - (y0 + 7.1 * scale)) < 0.6
     cv.albedo[seam & cv.cov] *= 0.55
     for poly in polys:
@@ -63,7 +66,7 @@ def title():
                     cv.cov[int(ry) - 2, int(rx) - 2]:
                 cv.bump((rx, ry), 2.4, 2.4, 2.0)
                 cv.paint_ellipse((rx + 0.8, ry + 0.8), 2.6, 2.6, albedo=0.8)
-    rgb, cov = render(cv, light=(-0.3, -0.85, 0.5), inner_lines=0, levels=40,
+    rgb, cov = render(cv, light=(-0.3, -0.85, 0.5), inner_lines=0, levels=30,
                       rim_colour=(60, 200, 80))
     # gunmetal: cool the greys a little, vertical sheen
     metal = rgb.astype(np.float64)

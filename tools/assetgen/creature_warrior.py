@@ -42,8 +42,8 @@ def side_skeleton(phase, dx=0.0, bob=0.0):
     sk["hip"] = hip
     sk["belly"] = (70 + dx, 88 + bob)
     sk["chest"] = (82 + dx, 70 + bob)
-    sk["neck"] = (88 + dx, 50 + bob)
-    sk["head"] = (98 + dx, 34 + bob)
+    sk["neck"] = (89 + dx, 47 + bob)
+    sk["head"] = (99 + dx, 36 + bob)
     sk["head_ang"] = 20.0
     sk["jaw"] = 0.35
     # legs: toe contact points
@@ -102,12 +102,17 @@ def draw_head_side(cv, c, ang, jaw, scale=1.0, shade=1.0):
         tip = at(18 + 12 * (jaw - 0.3), -8)
         cv.capsule(ij, tip, 3 * s, 2.5 * s, mat="flesh", shade=shade)
         cv.capsule(tip, (tip[0] + 2 * s, tip[1] + 1.5 * s), 1.6 * s, 1.0 * s, mat="teeth")
-    # cranium: long glossy dome, ribbed along its sides
-    cv.ellipse(at(-4, 2), 30 * s, 14 * s, ang - 4, mat="shell", group=g, shade=shade,
-               ribs=(7, 0.22))
-    # smooth face plate at the front
-    cv.ellipse(at(16, -3), 14 * s, 8.5 * s, ang + 4, mat="shell", group=g, shade=shade,
-               flat=0.2)
+    # cranium: a long dome, deepest over the jaws, tapering back to a point,
+    # ribbed along its rear half
+    pts = [at(26, -1), at(14, 2), at(-2, 6), at(-18, 9), at(-32, 11), at(-42, 12)]
+    radii = [7 * s, 11 * s, 12.5 * s, 10.5 * s, 7.5 * s, 3.5 * s]
+    cv.chain(pts, radii, mat="shell", group=g, shade=shade)
+    for k in range(5):
+        p = at(-8 - k * 6.5, 7 + k * 0.9)
+        r = (10 - k * 1.4) * s
+        cv.ridge((p[0] + ux * r, p[1] + uy * r), (p[0] - ux * r * 0.6, p[1] - uy * r * 0.6),
+                 2.0 * s, 0.9)
+    cv.ridge(at(24, 4), at(-38, 13), 2.2 * s, 1.2)
     # lip ridge over the teeth
     cv.capsule(at(4, -5), at(28, -4), 2.4 * s, 1.8 * s, mat="shell", group=g, shade=shade)
     return g
