@@ -320,4 +320,60 @@ TEST(ImageAssets, FontGlyphsStayInsideTheirAdvanceWidths) {
   }
 }
 
+// The code tints these pictures by multiplying with a colour, so they must
+// be pure greys (the magenta mask aside) or a room would show stray hues.
+TEST(ImageAssets, TintedPicturesAreGrey) {
+  std::vector<std::string> names = {"slime.png", "floor.png", "font.png", "font2.png",
+                                    "numbers.png", "mm_room.png", "tab.png", "tab2.png",
+                                    "bar_st.png", "bar_am.png", "face_alien.png",
+                                    "tile_door.png", "tile_door1.png", "tile_door2.png",
+                                    "tile_door3.png", "tile_door4.png"};
+  for (int n = 1; n <= 25; ++n) names.push_back("tile_" + std::to_string(n) + ".png");
+  for (int n = 1; n <= 6; ++n) names.push_back("face_" + std::to_string(n) + ".png");
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    int w = 0, h = 0;
+    std::vector<unsigned char> px = DecodeRgb(GfxPath(name), &w, &h);
+    ASSERT_FALSE(px.empty());
+    long coloured = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const unsigned char* p = &px[(size_t(y) * w + x) * 3];
+        if (!IsMagenta(px, w, x, y) && (p[0] != p[1] || p[1] != p[2])) ++coloured;
+      }
+    EXPECT_EQ(coloured, 0);
+  }
+}
+
+// Frames the character tables never reach must stay blank, and every glyph
+// frame must hold something to draw.
+TEST(ImageAssets, FontFramesAreBlankOrDrawnWhereExpected) {
+  struct Case {
+    const char* name;
+    int cell_w, cell_h, first_blank_tail;
+    int frames;
+  };
+  const Case cases[] = {{"font.png", 29, 35, 40, 40}, {"font2.png", 23, 28, 27, 30},
+                        {"numbers.png", 31, 40, 11, 11}};
+  for (const Case& c : cases) {
+    int w = 0, h = 0;
+    std::vector<unsigned char> px = DecodeRgb(GfxPath(c.name), &w, &h);
+    ASSERT_FALSE(px.empty());
+    int cols = w / c.cell_w;
+    bool numbers = std::string(c.name) == "numbers.png";
+    for (int f = 0; f < c.frames; ++f) {
+      SCOPED_TRACE(std::string(c.name) + " frame " + std::to_string(f));
+      long drawn = 0;
+      for (int y = 0; y < c.cell_h; ++y)
+        for (int x = 0; x < c.cell_w; ++x)
+          if (!IsMagenta(px, w, (f % cols) * c.cell_w + x, (f / cols) * c.cell_h + y)) ++drawn;
+      bool blank = (!numbers && f == 0) || f >= c.first_blank_tail;
+      if (blank)
+        EXPECT_EQ(drawn, 0);
+      else
+        EXPECT_GT(drawn, 0);
+    }
+  }
+}
+
 }  // namespace
