@@ -24,13 +24,20 @@ struct Box {
   int top, w, h;
 };
 
-// Kill boxes (Warrior, Hugger, Egg) and reach boxes (Warrior, Hugger, Queen).
-constexpr Box kKillBox[6] = {
-    {}, {{0, 4, -56}, 120, 50, 50}, {{0, 6, -84}, 265, 77, 33}, {}, {{0, -36, -36}, 216, 72, 85}, {}};
-constexpr Box kReachBox[6] = {
-    {}, {{0, -30, -63}, 110, 93, 197}, {{0, -121, -121}, 262, 243, 38}, {{0, -177, -177}, 70, 355, 267}, {}, {}};
-constexpr int kAttackW[6] = {0, 60, 60, 120, 0, 0};
-constexpr int kAttackH[6] = {0, 190, 50, 220, 0, 0};
+// Per occupant kind: the kill box (Warrior, Hugger, Egg), the reach box
+// (Warrior, Hugger, Queen) and the attack box size (the three aliens).
+struct HitBox {
+  Box kill, reach;
+  int attackW, attackH;
+};
+constexpr HitBox HitBoxes[6] = {
+    {},
+    {{{0, 4, -56}, 120, 50, 50}, {{0, -30, -63}, 110, 93, 197}, 60, 190},      // Warrior
+    {{{0, 6, -84}, 265, 77, 33}, {{0, -121, -121}, 262, 243, 38}, 60, 50},     // Hugger
+    {{}, {{0, -177, -177}, 70, 355, 267}, 120, 220},                            // Queen
+    {{{0, -36, -36}, 216, 72, 85}, {}, 0, 0},                                   // Egg
+    {},
+};
 
 bool IsAlien(int kind) { return kind == Warrior || kind == Hugger || kind == Queen; }
 
@@ -68,12 +75,12 @@ void Fire(Game& g, CrewMember& m, int r, int aimX, int aimY) {
 bool ShootRoaming(Game& g, int p, int c, int r, int aimX, int aimY) {
   Occupant& o = g.world.RoomTable[r].occupant;
   bool taken = false;
-  if ((o.kind == Warrior || o.kind == Hugger || o.kind == Egg) && CrosshairOnBox(kKillBox[o.kind], o, aimX, aimY)) {
+  if ((o.kind == Warrior || o.kind == Hugger || o.kind == Egg) && CrosshairOnBox(HitBoxes[o.kind].kill, o, aimX, aimY)) {
     o.shot_by = p;
     taken = true;
   }
   if (IsAlien(o.kind)) {
-    if (!taken && CrosshairOnBox(kReachBox[o.kind], o, aimX, aimY)) {
+    if (!taken && CrosshairOnBox(HitBoxes[o.kind].reach, o, aimX, aimY)) {
       StartAttack(o, c);
       taken = true;
     }
@@ -88,8 +95,8 @@ bool ShootAttacking(Game& g, int p, int r, int aimX, int aimY) {
   Occupant& o = g.world.RoomTable[r].occupant;
   if (!IsAlien(o.kind)) return false;
   float scale = static_cast<float>(o.meter) * 0.03f + 0.75f;
-  float aw = static_cast<float>(kAttackW[o.kind]);
-  float ah = static_cast<float>(kAttackH[o.kind]);
+  float aw = static_cast<float>(HitBoxes[o.kind].attackW);
+  float ah = static_cast<float>(HitBoxes[o.kind].attackH);
   int w = static_cast<int>(aw * scale);
   int h = static_cast<int>(scale * ah);
   int left = static_cast<int>(static_cast<float>(o.x) - aw * scale / 2.0f);
