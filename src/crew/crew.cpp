@@ -31,7 +31,11 @@ void SetPlayerStats(Game& g) {
   g.crew.PlayerStats[1][4] = 1;   // the first attack wave
 }
 
-int NextCrew(int c) { return c + 1 == kCrewCount + 1 ? 1 : c + 1; }
+// CHANGE CHAR in a one-player game: the next crew member, 6 wraps to 1.
+int NextCrew(int c) {
+  int n = c + 1;
+  return n == kCrewCount + 1 ? 1 : n;
+}
 
 // CHANGE CHAR in a two-player game: the next crew member the other player
 // does not control.
