@@ -15,8 +15,9 @@ CREW = [
          scar="cheek", hair="sideburns", visor="down", mic=False, stubble=0.0, cigar=True),
     dict(jaw=34, chin=162, cheek=42, nose=(28, 5.5, 2.0), brow=1.2, eyes=16.5, mouth=13,
          scar=None, hair="moustache", visor="down", mic=True, stubble=0.0, long=True),
-    dict(jaw=33, chin=154, cheek=42, nose=(21, 5.0, 0), brow=0.7, eyes=17, mouth=12,
-         scar=None, hair="long", visor="up", mic=False, stubble=0.0, female=True),
+    dict(jaw=29, chin=152, cheek=41, nose=(20, 5.0, 0), brow=0.5, eyes=17, mouth=12,
+         scar=None, hair="long", visor="up", mic=False, stubble=0.0, female=True,
+         brow_tilt=-1.0),
     dict(jaw=47, chin=158, cheek=49, nose=(22, 10.0, -2.5), brow=2.4, eyes=18.5, mouth=16,
          scar="brow", hair="buzz", visor="down", mic=False, stubble=0.7),
     dict(jaw=39, chin=160, cheek=45, nose=(26, 7.5, 0.5), brow=1.9, eyes=17, mouth=14,
@@ -44,8 +45,14 @@ def marine(i):
     cv.ellipse((cx, 192), 60, 28, 0, mat="grey_dark", shade=0.9)
     # neck
     cv.capsule((cx, 146), (cx, 180), p["jaw"] * 0.68, p["jaw"] * 0.75, mat="grey_skin",
-               shade=0.62)
+               shade=0.78)
     cv.bump((cx, 166), 7, 14, -2.0)
+    g = cv.new_group()
+    cv.poly([(cx - 44, 168), (cx - 30, 160), (cx, 164), (cx + 30, 160), (cx + 44, 168),
+             (cx + 40, 186), (cx - 40, 186)], mat="grey", group=g, soft=4, shade=0.7)
+    cv.ridge((cx - 40, 170), (cx + 40, 170), 2.5, 2.0)
+    for s in (-1, 1):
+        cv.bump((cx + s * 34, 176), 2.5, 2.5, 2.0)
     # ears
     for s in (-1, 1):
         cv.ellipse((cx + s * (p["cheek"] + 2), ey + 8), 7, 13, 0, mat="grey_skin", shade=0.85)
@@ -67,22 +74,23 @@ def marine(i):
     for s in (-1, 1):
         cv.bump((cx + s * e, ey + 1), 12, 8.5, -6.0)
         cv.bump((cx + s * (e + 1), ey - 10), 14, 5, p["brow"] * 2.4)
-        cv.bump((cx + s * (e + 10), ey + 19), 12, 7, 3.5)
+        cv.bump((cx + s * (e + 9), ey + 17), 16, 10, 1.8)
         cv.bump((cx + s * (e + 4), ey + 30), 10, 8, -2.0)
     # nose: bridge, tip, wings
-    cv.ridge((cx + nb * 0.2, ey - 6), (cx + nb, ey + nl - 5), nw * 0.65, 5.5)
+    cv.ridge((cx + nb * 0.2, ey - 6), (cx + nb, ey + nl - 5), nw * 0.95, 4.5)
     cv.bump((cx + nb, ey + nl - 4), nw, 5.5, 4.5)
     for s in (-1, 1):
         cv.bump((cx + nb + s * nw * 0.9, ey + nl - 1), nw * 0.55, 4, 2.4)
     # mouth, chin, jaw hollows
     mw = p["mouth"]
     cv.bump((cx, my - 4), 5, 4, -1.5)
-    cv.bump((cx, my - 2), mw, 3.2, 2.2)
-    cv.bump((cx, my + 3.5), mw * 0.85, 3.8, 2.8)
+    lip = 1.5 if p.get("female") else 1.0
+    cv.bump((cx, my - 2), mw, 3.2 * lip, 2.2 * lip)
+    cv.bump((cx, my + 3.5), mw * 0.85, 3.8 * lip, 2.8 * lip)
     cv.bump((cx, chin - 11), p["jaw"] * 0.42, 8, 4.5 if not p.get("female") else 2.5)
     cv.bump((cx, my + 11), mw * 0.8, 3, -1.6)
     for s in (-1, 1):
-        cv.ridge((cx + s * (mw + 5), my - 12), (cx + s * (mw + 2), my + 3), 2.5, -1.6)
+        cv.ridge((cx + s * (mw + 5), my - 12), (cx + s * (mw + 2), my + 3), 3.5, -0.8)
     # eyes: whites, iris, pupil, catch light, lids
     for s in (-1, 1):
         x = cx + s * e
@@ -94,12 +102,22 @@ def marine(i):
                       albedo=0.45)
         cv.paint_line([(x - 6, ey + 4.6), (x + 6, ey + 4.6)], 1, albedo=0.85)
         bw = 0.42 if not p.get("old") else 0.8
-        bh = 2.8 if not p.get("female") else 2.0
-        cv.paint_poly([(x - s * 4 - 6, ey - 8.5), (x + s * 10, ey - 11), (x + s * 10, ey - 11 + bh),
-                       (x - s * 4 - 6, ey - 8.5 + bh + 0.5)], albedo=bw)
+        bh = 2.8 if not p.get("female") else 2.3
+        tilt = p.get("brow_tilt", 2.5)
+        inner, outer = x - s * 7, x + s * 10
+        mid = x + s * 2
+        cv.paint_poly([(inner, ey - 11 + tilt), (mid, ey - 12 - (1.5 if tilt < 0 else 0)),
+                       (outer, ey - 11), (outer, ey - 11 + bh * 0.7),
+                       (mid, ey - 12 + bh - (1.5 if tilt < 0 else 0)), (inner, ey - 11 + tilt + bh)],
+                      albedo=bw)
+        if p.get("female"):
+            cv.paint_line([(x - 7.5, ey - 2.6), (x, ey - 3.8), (x + 8.5, ey - 3.2)], 2.2,
+                          albedo=0.35)
     cv.paint_line([(cx - mw, my), (cx - mw * 0.4, my + 0.8), (cx, my + 1.2),
                    (cx + mw * 0.4, my + 0.8), (cx + mw, my)], 2, albedo=0.35)
-    cv.paint_ellipse((cx, my + 3.5), mw * 0.75, 2.4, albedo=0.88)
+    cv.paint_ellipse((cx, my + 3.5), mw * 0.75, 2.4 * lip, albedo=0.88 if lip == 1.0 else 0.75)
+    if p.get("female"):
+        cv.paint_ellipse((cx, my - 2), mw * 0.8, 2.4, albedo=0.8)
     for s in (-1, 1):
         cv.paint_ellipse((cx + nb + s * nw * 0.5, ey + nl - 1), 2.2, 1.4, albedo=0.4)
     if p.get("old"):

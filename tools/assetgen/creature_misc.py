@@ -58,7 +58,7 @@ def egg_closed():
         cv.ridge(a, b, 2.4, -2.5)
         cv.paint_line([a, b], 1, albedo=0.45)
     cv.paint_ellipse(c, 2.5, 2, mat="egg_inner", albedo=0.9)
-    return render(cv, light=(-0.3, -0.75, 0.6))[0]
+    return render(cv, light=(-0.3, -0.75, 0.6), ambient=0.12)[0]
 
 
 def egg_open(k):
@@ -91,7 +91,7 @@ def egg_open(k):
         if k >= 2:
             cv.paint_ellipse((c[0], c[1] + (ry * 0.3 if c[1] < rim else -ry * 0.3)), rx * 0.6,
                              ry * 0.5, ang, mat="egg_inner", albedo=0.7)
-    return render(cv, light=(-0.3, -0.75, 0.6))[0]
+    return render(cv, light=(-0.3, -0.75, 0.6), ambient=0.12)[0]
 
 
 # ---------------------------------------------------------------- survivor
@@ -150,8 +150,9 @@ def survivor():
     cv.ellipse((cx, 19), 8.2, 10.5, 0, mat="skin", group=g)
     cv.bump((cx + 0.5, 21), 1.8, 3.2, 1.6)
     cv.bump((cx, 26), 4, 2, 0.8)
-    cv.paint_ellipse((cx - 3.3, 18.5), 1.4, 1.0, albedo=0.25)
-    cv.paint_ellipse((cx + 3.3, 18.5), 1.4, 1.0, albedo=0.25)
+    for s in (-1, 1):
+        cv.paint_ellipse((cx + s * 3.3, 18.5), 1.5, 0.9, albedo=1.2, mat="grey")
+        cv.paint_ellipse((cx + s * 3.1, 18.6), 0.8, 0.8, albedo=0.15)
     cv.paint_line([(cx - 5, 16), (cx - 2, 15.5)], 1, albedo=0.5)
     cv.paint_line([(cx + 2, 15.5), (cx + 5, 16)], 1, albedo=0.5)
     cv.paint_line([(cx - 2.5, 25), (cx + 2.5, 25)], 1, albedo=0.55)

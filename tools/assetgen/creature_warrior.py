@@ -336,7 +336,7 @@ def draw_front(cv, cx, top, arms, jaw, lean=0.0, tilt=0.0, crouch=0.0, splash=()
         cv.ridge((chest[0] - w, y - 3), (chest[0] - 3, y + 5), 3.2, 1.8)
         cv.ridge((chest[0] + w, y - 3), (chest[0] + 3, y + 5), 3.2, 1.8)
     cv.ridge((chest[0], chest[1] - 24), (chest[0], belly[1] + 20), 3, -1.2)
-    cv.paint_ellipse((belly[0], belly[1] + 2), 5, 12, mat="flesh", albedo=0.6)
+    cv.paint_ellipse((belly[0], belly[1] + 2), 3.5, 9, mat="flesh", albedo=0.45)
     # shoulders
     for sx in (-1, 1):
         cv.ellipse((chest[0] + sx * 24, chest[1] - 20), 13, 11, sx * 20, group=g)
