@@ -150,5 +150,14 @@ TEST_F(DoorTest, SlimeBlocksDoor) {
   }
 }
 
+// A door offset past the map's values reaches beyond segment 64; those
+// segments count as clean instead of reading past the ring.
+TEST_F(DoorTest, DoorAtTheEndOfTheRingReadsNoFurther) {
+  Link(kRoom, 4, 62, kOuterExit);
+  EXPECT_FALSE(SlimeBlocksDoor(g(), kRoom, 4));
+  room(kRoom).slime[64] = 1;
+  EXPECT_TRUE(SlimeBlocksDoor(g(), kRoom, 4));
+}
+
 }  // namespace
 }  // namespace px
