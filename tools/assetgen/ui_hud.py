@@ -506,26 +506,33 @@ def bald():
 
 
 def indicator():
-    """Compass needle pointing left: a bright amber tip, a dark tail."""
+    """Compass needle pointing left: a bright amber blade, a steel tail and hub,
+    outlined dark so it reads over any wall."""
     s = 24
 
-    def needle(dr, k):
-        dr.polygon([(1 * k, 12 * k), (13 * k, 8 * k), (13 * k, 16 * k)], fill=255)
+    def blade(dr, k, g=0.0):
+        dr.polygon([((1 - g) * k, 12 * k), ((13 + g) * k, (5.5 - g) * k), ((13 + g) * k, (18.5 + g) * k)], fill=255)
 
-    def tail(dr, k):
-        dr.polygon([(12 * k, 9 * k), (22 * k, 11 * k), (22 * k, 13 * k), (12 * k, 15 * k)], fill=255)
+    def tail(dr, k, g=0.0):
+        dr.polygon([(12 * k, (8.5 - g) * k), ((22.5 + g) * k, (10 - g) * k), ((22.5 + g) * k, (14 + g) * k),
+                    (12 * k, (15.5 + g) * k)], fill=255)
 
-    def hub(dr, k):
-        dr.ellipse([9 * k, 9 * k, 15 * k, 15 * k], fill=255)
+    def hub(dr, k, g=0.0):
+        dr.ellipse([(9 - g) * k, (9 - g) * k, (15 + g) * k, (15 + g) * k], fill=255)
 
-    n, t, h = [cover(s, s, f) for f in (needle, tail, hub)]
-    rgb = np.zeros((s, s, 3))
-    op = (n > 0.35) | (t > 0.35) | (h > 0.35)
+    b, t, hb = [cover(s, s, f) > 0.4 for f in (blade, tail, hub)]
+    outline = np.zeros((s, s), bool)
+    for f in (blade, tail, hub):
+        outline |= cover(s, s, lambda dr, k, f=f: f(dr, k, 1.2)) > 0.3
     yy = np.arange(s)[:, None, None]
-    rgb[:] = np.where(yy < 12, np.array([255, 220, 80.0]), np.array([210, 140, 0.0]))
-    rgb = np.where((t > 0.35)[..., None], np.array([70, 80, 90.0]), rgb)
-    rgb = np.where((h > 0.35)[..., None], np.array([200, 205, 210.0]), rgb)
-    return apply_mask(rgb, op)
+    rgb = np.zeros((s, s, 3))
+    rgb[:] = (12, 12, 10)
+    amber = np.where(yy < 12, np.array([255, 226, 110.0]), np.array([214, 140, 0.0]))
+    steel = np.where(yy < 12, np.array([150, 160, 170.0]), np.array([80, 88, 98.0]))
+    rgb = np.where(b[..., None], amber, rgb)
+    rgb = np.where((t & ~b)[..., None], steel, rgb)
+    rgb = np.where(hb[..., None], np.array([215, 220, 225.0]), rgb)
+    return apply_mask(rgb, outline | b | t | hb)
 
 
 # ------------------------------------------------------------------ crosshairs and small bits

@@ -53,7 +53,9 @@ def finish(a, rng, detail, amp=0.035, step=24, lightfall=True):
         n = brushed(rng, a.shape[0], a.shape[1], 30)
         a = a + quantise(n * amp * detail, step) 
     if lightfall:
-        a = a * light(a.shape[0])
+        # screens and lamps give their own light: the falloff only dims surfaces
+        lit = a * light(a.shape[0])
+        a = np.where(a >= 0.8, np.maximum(a, lit), lit)
     # lift the mid greys: the room tint tops out near 150, so surfaces sit high
     a = np.clip(a, 0.0, 1.0) ** 0.72
     return grey_rgb(a)
@@ -705,7 +707,7 @@ def floor(rng, d):
             a[y + gap + 1] = val + 0.22
         y += gap + 2
         gap += 1
-        val = min(0.6, val + 0.03)
+        val = min(0.74, val + 0.05)
     a[:, 0] = np.minimum(a[:, 0], 0.1)
     a[4:, 1] += 0.08
     return grey_rgb(np.clip(a, 0, 1))
