@@ -4,7 +4,7 @@ one with the visor pushed up. And the alien head shown for the dead."""
 
 import numpy as np
 
-from creature_base import Canvas, render, rng_for
+from creature_base import MAT_IDS, Canvas, render, rng_for
 
 W, H = 185, 186
 
@@ -69,6 +69,9 @@ def marine(i):
     pts = pts[10:] + pts[:10]
     cv.poly(pts, mat="grey_skin", soft=6)
     cv.bump((cx, ey + 14), p["cheek"] + 8, 70, 30.0, power=1.0)
+    skin = cv.mat == MAT_IDS["grey_skin"]
+    mott = _smooth_noise(rng_for("skin%d" % i), H, W, 3)
+    cv.albedo[skin] *= 1 + np.round(mott[skin] * 3) / 3 * 0.05
     # sockets, brows, cheekbones
     e = p["eyes"]
     for s in (-1, 1):
@@ -193,6 +196,11 @@ def marine(i):
     # helmet: shell over the head, ear guards, brim
     g = cv.new_group()
     cv.ellipse((cx, 70), 66, 64, 0, mat="grey", group=g, cut=(0, 1, -0.02), albedo=0.82)
+    # camouflage blotches of the helmet cover, each marine's own
+    shell = cv.group == g
+    blot = _smooth_noise(rng_for("camo%d" % i), H, W, 9)
+    cv.albedo[shell & (blot > 0.35)] *= 0.8
+    cv.albedo[shell & (blot < -0.35)] *= 1.12
     cv.poly([(cx - 68, 66), (cx + 68, 66), (cx + 64, 76), (cx - 64, 76)], mat="grey", group=g,
             soft=3, shade=0.7)
     cv.ridge((cx, 10), (cx, 62), 5, 2.5)
@@ -257,6 +265,25 @@ def marine(i):
     out = np.repeat(g[..., None], 3, axis=2)
     out[~cov] = (255, 0, 255)
     return out
+
+
+def _smooth_noise(rng, h, w, cell):
+    """Value noise in -1..1 with features about `cell` pixels across."""
+    gh, gw = h // cell + 3, w // cell + 3
+    grid = rng.uniform(-1, 1, (gh, gw))
+    yy = np.arange(h) / cell
+    xx = np.arange(w) / cell
+    y0 = yy.astype(int)
+    x0 = xx.astype(int)
+    fy = (yy - y0)[:, None]
+    fx = (xx - x0)[None, :]
+    fy = fy * fy * (3 - 2 * fy)
+    fx = fx * fx * (3 - 2 * fx)
+    a = grid[y0][:, x0]
+    b = grid[y0][:, x0 + 1]
+    c = grid[y0 + 1][:, x0]
+    d = grid[y0 + 1][:, x0 + 1]
+    return (a * (1 - fx) + b * fx) * (1 - fy) + (c * (1 - fx) + d * fx) * fy
 
 
 SEG = {1: "bc", 2: "abged", 3: "abgcd", 4: "fgbc", 5: "afgcd", 6: "afgedc"}

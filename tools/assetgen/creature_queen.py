@@ -38,7 +38,7 @@ def crest_side(cv, base, ang, length, height, shade=1.0):
     return g
 
 
-def draw_limb(cv, pts, radii, shade, claws=3, claw_len=16, ribs=(6, 0.25)):
+def draw_limb(cv, pts, radii, shade, claws=3, claw_len=16, ribs=(7, 0.13)):
     g = cv.new_group()
     cv.chain(pts, radii, group=g, shade=shade, ribs=ribs)
     for p, r in zip(pts[1:-1], radii[1:-1]):
@@ -84,14 +84,14 @@ def side_frame(phase, bob):
         cv.capsule((a[0], a[1] - 16), (a[0] - 26 + k * 2, a[1] - 52 + k * 3), 6, 2.5,
                    ribs=(5, 0.35), shade=0.75)
     # crest sweeping back over the body
-    crest_side(cv, (292, 80 + bob), 14, 200, 58, shade=0.95)
+    crest_side(cv, (296, 88 + bob), 15, 214, 64, shade=0.95)
     # torso
     g = cv.new_group()
-    cv.ellipse(hip, 34, 28, 20, group=g, ribs=(6, 0.25))
+    cv.ellipse(hip, 34, 28, 20, group=g, ribs=(6, 0.1))
     belly = lerp(hip, chest, 0.5)
-    cv.ellipse((belly[0], belly[1] + 6), 40, 30, -30, group=g, ribs=(7, 0.35))
-    cv.ellipse(chest, 34, 28, -45, group=g, ribs=(6, 0.3))
-    cv.capsule(chest, neck, 18, 14, group=g, ribs=(5, 0.5))
+    cv.ellipse((belly[0], belly[1] + 6), 40, 30, -30, group=g, ribs=(7, 0.14))
+    cv.ellipse(chest, 34, 28, -45, group=g, ribs=(6, 0.12))
+    cv.capsule(chest, neck, 18, 14, group=g, ribs=(6, 0.35))
     cv.paint_ellipse((belly[0] + 10, belly[1] + 22), 20, 7, -30, mat="flesh", albedo=0.7)
     # near leg
     toe = (170 + phase * 40, 264)
