@@ -162,6 +162,8 @@ void Program::LauncherStep() {
 // Start-up steps 4 to 10, between the launcher and the loading screen.
 void Program::StartGameDisplay() {
   Platform& p = *g_.platform;
+  // frameTimer starts now: one wait drops the ticks counted while the launcher ran.
+  p.WaitTick();
   p.HideCursor();
   WriteApiFile(g_);
   g_.gfx.SetMaskColor(255, 0, 255);
