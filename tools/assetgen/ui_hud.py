@@ -702,8 +702,8 @@ def backer(rng, d):
     window = endw & (np.abs(ex) < 0.16) & (ey > -0.4) & (ey < -0.05)
     v = np.where(endw, 0.2, v)
     v = np.where(door, 0.3, v)
-    fog = 1 - np.exp(-z / 9.0)
-    v = v * (1 - fog) + 0.1 * fog
+    fog = 1 - np.exp(-z / 8.0)
+    v = v * (1 - fog) + 0.07 * fog
     v = np.where(lit, 0.35 + 0.65 * (1 - fog), v)
     img = metal(np.clip(v, 0, 1))
     img *= np.array([0.86, 0.97, 1.06])
@@ -712,6 +712,10 @@ def backer(rng, d):
     # red warning lamps on the left wall every four units
     lamp = wall & (dx < 0) & (np.abs(u + 0.05) < 0.04) & ((z % 4.0) < 0.12) & (z < zend)
     img = np.where(lamp[..., None], np.array([240, 50, 30.0]), img)
+    # guide lights along both floor edges, one per deck plate
+    guide = flo & (np.abs(u) > 0.9) & (np.abs(u) < 0.97) & (fr1 > 0.45) & (fr1 < 0.6) & (z < zend)
+    img = np.where(guide[..., None], np.array([255, 176, 40.0]) * (1 - fog[..., None] * 0.6), img)
+    lamp = lamp | guide
     # downsample, then glows
     img = img.reshape(Hh, ss, W, ss, 3).mean(axis=(1, 3))
     gwin = gwin.reshape(Hh, ss, W, ss).mean(axis=(1, 3))
