@@ -146,6 +146,8 @@ void DrawEndScreen(Game& g, void (*texts)(Game&)) {
   g.gfx.SetColor(255, 255, 255);
   g.gfx.SetBlend(Blend::Mask);
   g.gfx.SetAlpha(1);
+  g.gfx.SetScale(1, 1);
+  g.gfx.SetRotation(0);
   g.gfx.SetColor(0, 175, 0);
   texts(g);
   g.gfx.SetColor(255, 255, 255);
