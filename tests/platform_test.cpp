@@ -457,4 +457,22 @@ TEST_F(SdlMusic, MissingTrackOpensNothing) {
   EXPECT_FALSE(p.MusicOpen("data\\music\\track1.ogg"));
 }
 
+TEST_F(SdlMusic, ShippedTrackOpensAndLoops) {
+  const fs::path track = fs::path(PX_SOURCE_DIR) / "data/music/track0.ogg";
+  if (!fs::is_regular_file(track)) GTEST_SKIP() << "no music track in this tree";
+  fs::create_directories("data/music");
+  fs::copy_file(track, "data/music/track0.ogg");
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  px::SdlPlatform p;
+  ASSERT_TRUE(p.InitAudio());
+  ASSERT_TRUE(p.MusicOpen("data\\music\\track0.ogg"));
+  p.MusicPlay();
+  EXPECT_EQ(Mix_PlayingMusic(), 1);
+  p.MusicStop();
+  EXPECT_EQ(Mix_PlayingMusic(), 0);
+  p.MusicClose();
+  p.MusicPlay();  // closed: plays nothing
+  EXPECT_EQ(Mix_PlayingMusic(), 0);
+}
+
 }  // namespace
