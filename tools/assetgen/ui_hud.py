@@ -342,7 +342,7 @@ def blast_door(w, rng, d, right):
         vent(a, w - 56, 150, w - 12, 240, 4)
     # wear: grime collecting toward the bottom, a few bright scratches
     yy = np.arange(Hh)[:, None]
-    a -= quantise(np.clip((yy - 150) / 125.0, 0, 1) * 0.08 * smooth_noise(rng, Hh, w, 30, 40), 20)
+    a -= quantise(np.clip((yy - 150) / 125.0, 0, 1) * 0.1 * smooth_noise(rng, Hh, w, 30, 40), 100)
     for _ in range(int(18 * d)):
         x0, y0 = rng.uniform(10, w - 30), rng.uniform(10, Hh - 10)
         ln, ang = rng.uniform(6, 22), rng.uniform(-0.5, 0.5)

@@ -505,8 +505,9 @@ def tile_25(rng, d):
     """A caged wall lamp casting light downward."""
     a = base(52, 0.44)
     yy, xx = np.mgrid[0:H, 0:52]
-    cone = np.clip(1 - np.abs(xx - 26) / (10 + (yy - 40) * 0.3), 0, 1) * ((yy > 44) & (yy < KICK))
-    a = a + quantise(cone * 0.14 * np.clip(1 - (yy - 44) / 140.0, 0, 1), 8)
+    spread = 8 + np.clip(yy - 44, 0, None) * 0.9
+    wash = np.exp(-((xx - 26) / spread) ** 2) * np.clip(1 - (yy - 44) / 170.0, 0, 1) * (yy > 44) * (yy < KICK)
+    a = a + quantise(wash * 0.18, 120)
     bevel_rect(a, 16, 24, 36, 46, 0.5, 0.2, 0.25, 2)
     a[30:42, 19:33] = 0.98
     for x in (22, 26, 30):
