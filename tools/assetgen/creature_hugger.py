@@ -117,20 +117,27 @@ def front(cv, curl, tail_sw=0.0, splash=(), tilt=0.0, cy=77):
         pts.append((cx + np.sin(t * 5 + tail_sw) * 18 * t + tail_sw * 6 * t,
                     cy + 18 + t * (183 - cy - 22) * (1 - curl * 0.4)))
     cv.chain(pts, list(np.linspace(7, 1.8, len(pts))), mat="bone_dark", ribs=(4, 0.5))
-    # eight legs fanning out, tips curling toward the viewer
+    # eight long fingers spread wide, their tips curling in as if to grab
     for s in (-1, 1):
         for j in range(4):
-            a = np.radians(tilt + (-62 + j * 38) * 1.0)
+            base_a = -66 + j * 40
+            a = np.radians(tilt * s + base_a)
             a_open = a * (1 - 0.45 * curl)
-            ln = 62 * (1 - 0.55 * curl)
-            root = (cx + s * 18 * np.cos(a), cy + 12 * np.sin(a) - 2)
-            knee = (root[0] + s * np.cos(a_open) * ln * 0.55, root[1] + np.sin(a_open) * ln * 0.55
-                    - 10)
-            b = a_open + (0.9 + 1.3 * curl) * (1 if j < 2 else 0.7)
-            mid = (knee[0] + s * np.cos(b) * ln * 0.35, knee[1] + np.sin(b) * ln * 0.35)
-            c2 = b + 0.9 + curl
+            ln = 70 * (1 - 0.55 * curl)
+            root = (cx + s * 22 * np.cos(a), cy + 16 * np.sin(a))
+            knee = (root[0] + s * np.cos(a_open) * ln * 0.5,
+                    root[1] + np.sin(a_open) * ln * 0.5 - 6)
+            inward = 1.0 if base_a < 0 else -1.0
+            if j == 2:
+                inward = 0.4
+            b = a_open + inward * (0.7 + 1.2 * curl)
+            mid = (knee[0] + s * np.cos(b) * ln * 0.34, knee[1] + np.sin(b) * ln * 0.34)
+            c2 = b + inward * (0.8 + curl)
             tip = (mid[0] + s * np.cos(c2) * ln * 0.22, mid[1] + np.sin(c2) * ln * 0.22)
-            _leg(cv, [root, knee, mid, tip], 0.95, r0=4.5, r1=1.5)
+            _leg(cv, [root, knee, mid, tip], 0.95, r0=5.0, r1=1.4)
+    # air sacs bulging at the sides
+    for s in (-1, 1):
+        cv.ellipse((cx + s * 27, cy + 4), 10, 13, s * 10, mat="bone_dark", shade=0.9)
     g = cv.new_group()
     cv.ellipse((cx, cy), 31, 24, tilt, mat="bone", group=g)
     # plates of the underside ringing the centre

@@ -167,29 +167,66 @@ def survivor():
 # ---------------------------------------------------------------- acid
 
 def acid():
-    cv = Canvas(144, 27)
+    """A flat pool of glowing acid seen at a low angle: an irregular splash
+    outline with a bright rim, a glowing core, ripples and a few bubbles."""
+    w, h = 144, 27
     rng = rng_for("acid")
-    cv.ellipse((72, 14), 70, 11.5, 0, mat="acid", flat=0.3)
-    for k in range(6):
-        x = 18 + k * 22 + rng.uniform(-5, 5)
-        cv.ellipse((x, 14 + rng.uniform(-4, 5)), rng.uniform(10, 16), rng.uniform(5, 8), 0,
-                   mat="acid", flat=0.3)
-    # ripples and bubbles
+    yy, xx = np.mgrid[0:h, 0:w] + 0.5
+    q = ((xx - 72) / 66.0) ** 2 + ((yy - 13.5) / 11.5) ** 2
+    mask = ((xx - 72) / 62.0) ** 2 + ((yy - 13.5) / 10.0) ** 2 < 1
+    blobs = []
     for k in range(10):
-        x, y = rng.uniform(14, 130), rng.uniform(6, 21)
-        r = rng.uniform(1.5, 3.2)
-        cv.ellipse((x, y), r, r * 0.75, 0, mat="acid")
-    rgb, cov = render(cv, light=(-0.2, -0.9, 0.6), ambient=0.45, outline_mode="none",
-                      inner_lines=0)
-    # glow: a bright rim on the edge and a lighter core
-    out = rgb.astype(np.float64)
-    c = cov.astype(np.float64)
-    inner = np.asarray(Image.fromarray((c * 255).astype(np.uint8)).filter(
-        ImageFilter.MinFilter(3)), dtype=np.float64) / 255.0
-    rim = (c > 0) & (inner < 0.5)
-    out[rim] = (210, 255, 120)
-    out = np.clip(out, 0, 255).astype(np.uint8)
-    out[~cov] = (255, 0, 255)
+        a = k * 2 * np.pi / 10 + rng.uniform(-0.2, 0.2)
+        bx = 72 + np.cos(a) * rng.uniform(44, 56)
+        by = 13.5 + np.sin(a) * rng.uniform(5, 7)
+        rx, ry = rng.uniform(10, 16), rng.uniform(4.5, 6.5)
+        blobs.append((bx, by, rx, ry))
+    qq = np.ones_like(q) * 9
+    for bx, by, rx, ry in blobs:
+        qb = ((xx - bx) / rx) ** 2 + ((yy - by) / ry) ** 2
+        mask |= qb < 1
+        qq = np.minimum(qq, qb)
+    # drops splashed around the pool
+    for bx, by, r in ((5, 19, 1.6), (139, 9, 1.4), (118, 24.5, 1.3)):
+        if not mask[int(by), int(bx)]:
+            mask |= ((xx - bx) / (r * 1.7)) ** 2 + ((yy - by) / r) ** 2 < 1
+    mask[0, :] = mask[-1, :] = False
+    m_img = Image.fromarray((mask * 255).astype(np.uint8))
+    e1 = np.asarray(m_img.filter(ImageFilter.MinFilter(3))) > 127
+    e2 = np.asarray(m_img.filter(ImageFilter.MinFilter(5))) > 127
+    e3 = np.asarray(m_img.filter(ImageFilter.MinFilter(7))) > 127
+    core = np.clip(1 - q, 0, 1)
+    v = 0.45 + 0.4 * core
+    ripple = np.sin((yy - 14) * 1.6 + np.sin(xx * 0.15) * 1.5) * core
+    v += np.where(ripple > 0.55, 0.12, 0.0)
+    v = np.round(v * 10) / 10
+    stops = [(0.0, (20, 60, 0)), (0.45, (90, 180, 10)), (0.7, (160, 255, 32)),
+             (0.9, (215, 255, 110)), (1.0, (245, 255, 200))]
+    xs = [s[0] for s in stops]
+    out = np.zeros((h, w, 3))
+    for c in range(3):
+        out[..., c] = np.interp(v, xs, [s[1][c] for s in stops])
+    # rim: brightest at the edge, a darker band just inside it
+    band = e2 & ~e3
+    out[band] = out[band] * 0.8
+    rim = mask & ~e1
+    out[rim] = (225, 255, 130)
+    # reflections of the lights overhead
+    for bx, by, rx in ((52, 9.5, 14), (88, 10.5, 9), (70, 17, 6)):
+        refl = (((xx - bx) / rx) ** 2 + ((yy - by) / 0.9) ** 2 < 1) & e2
+        out[refl] = out[refl] * 0.4 + np.array([250, 255, 210]) * 0.6
+    # bubbles: dark ring, bright glint
+    for k in range(11):
+        bx, by = rng.uniform(16, 128), rng.uniform(8, 20)
+        if not e3[int(by), int(bx)]:
+            continue
+        r = rng.uniform(1.2, 2.6)
+        d = np.hypot((xx - bx) / 1.4, yy - by)
+        ring = (d < r) & (d > r - 0.9)
+        out[ring & mask] = (70, 140, 10)
+        out[(np.abs(xx - bx + r * 0.5) < 0.6) & (np.abs(yy - by + r * 0.4) < 0.6)] = (250, 255, 220)
+    out = np.clip(np.round(out), 0, 255).astype(np.uint8)
+    out[~mask] = (255, 0, 255)
     return out
 
 
