@@ -260,7 +260,10 @@ def marine(i):
             cv2.ellipse((cx + s * 60, 84), 6, 6, 0, mat="grey_dark")
             hinge, hc = render(cv2, light=(-0.35, -0.6, 0.72))
             rgb[hc] = hinge[hc]
-    g = np.round(rgb.mean(axis=2) * 1.08 + 4)
+    # lifted mid greys: the portrait is tinted by a single room colour and
+    # must stay readable even in blue
+    g = np.clip(rgb.mean(axis=2) * 1.08 + 4, 0, 255)
+    g = np.round(255 * (g / 255) ** 0.72)
     g = np.clip(g, 0, 254).astype(np.uint8)
     out = np.repeat(g[..., None], 3, axis=2)
     out[~cov] = (255, 0, 255)
@@ -355,7 +358,8 @@ def alien_face():
         cv.ellipse((b[0], b[1] + 1), 2.0, 2.6, 0, mat="flesh", shade=1.5)
     rgb, cov = render(cv, light=(-0.3, -0.7, 0.65), levels=48)
     g = rgb.astype(np.float64) @ np.array([0.3, 0.4, 0.3])
-    g = np.clip(g * 1.7 + 10, 0, 254)
+    g = np.clip(g * 1.7 + 10, 0, 255)
+    g = np.clip(255 * (g / 255) ** 0.85, 0, 254)
     out = np.repeat(np.round(g).astype(np.uint8)[..., None], 3, axis=2)
     out[~cov] = (255, 0, 255)
     return out
