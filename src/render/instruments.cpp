@@ -13,9 +13,7 @@ constexpr int kDirection = 186;     // 0 none yet, 1 falling, 2 rising
 constexpr int kTarget = 187;
 constexpr int kRunning = 188;       // 1 while a stroke runs
 constexpr int kTraceStep = 2;
-constexpr int kSealedGrey = 100;
 constexpr int kMapColumns = 50, kMapRows = 25;
-constexpr int kCell = 26;           // minimap grid step
 
 // MinimapImages
 constexpr int kMmBack = 1, kMmRoom = 2, kMmYou = 3, kMmHori = 4, kMmVert = 5, kMusti = 6;
@@ -40,7 +38,7 @@ bool InMap(int column, int row) {
 
 // Draws one minimap connector in grey: the sealed way out of the station.
 void DrawSealedExit(Game& g, int image, float x, float y) {
-  g.gfx.SetColor(kSealedGrey, kSealedGrey, kSealedGrey);
+  g.gfx.SetColor(100, 100, 100);
   g.gfx.DrawImage(image, x, y);
   g.gfx.SetColor(255, 255, 255);
 }
@@ -49,8 +47,8 @@ void DrawMinimapCell(Game& g, int i, int j, int cx, int cy) {
   const WorldState& w = g.world;
   const int room = w.Minimap(i, j, 1);
   const int kind = w.Minimap(i, j, 2);
-  const float dx = static_cast<float>((i - cx + 1) * kCell);
-  const float dy = static_cast<float>((j - cy + 1) * kCell);
+  const float dx = static_cast<float>((i - cx + 1) * 26);
+  const float dy = static_cast<float>((j - cy + 1) * 26);
   const int* colour = RoomColours[(kind >= 0 && kind <= 6) ? kind : 0][3];
   const int* mm = g.h.MinimapImages;
 

@@ -29,9 +29,6 @@ namespace {
 constexpr int kDarkColourSet = 6;
 constexpr int kStaticPoints = 500;
 constexpr int kBlastLitLife = 10;      // blasts of at most this life light the room
-constexpr int kWallTop = 67;
-constexpr int kFloorTop = 275;
-constexpr int kAcidY = 284;
 constexpr int kWalkFrames = 9;         // frames per walk phase
 constexpr int kAttackFrames = 6;       // frames per attack picture
 
@@ -111,9 +108,9 @@ void DrawTiles(Game& g, const Room& room) {
     if (image == 0) continue;
     if (room.slime[s] && !TileShowsThroughSlime(code)) continue;
     const float x = static_cast<float>((s - 1) * kSegmentWidth);
-    g.gfx.DrawImage(image, x, kWallTop);
-    if (s <= 8) g.gfx.DrawImage(image, x + kRingLength, kWallTop);
-    if (s >= 54) g.gfx.DrawImage(image, x - kRingLength, kWallTop);
+    g.gfx.DrawImage(image, x, 67);
+    if (s <= 8) g.gfx.DrawImage(image, x + kRingLength, 67);
+    if (s >= 54) g.gfx.DrawImage(image, x - kRingLength, 67);
   }
 }
 
@@ -124,8 +121,8 @@ void DrawDoors(Game& g, const RoomInfo& info) {
     const int panel = g.h.DoorImages[DoorImageIndex[2][info.panel_broken[d] ? 1 : 0]];
     const float base = static_cast<float>(info.door_at[d] * kSegmentWidth);
     for (float copy : {-static_cast<float>(kRingLength), 0.0f, static_cast<float>(kRingLength)}) {
-      g.gfx.DrawImage(body, base + copy, kWallTop);
-      g.gfx.DrawImage(panel, base + 156 + copy, kWallTop);
+      g.gfx.DrawImage(body, base + copy, 67);
+      g.gfx.DrawImage(panel, base + 156 + copy, 67);
     }
   }
 }
@@ -143,9 +140,9 @@ void DrawWalls(Game& g, int r) {
   DrawTiles(g, room);
   DrawDoors(g, room.info);
   for (int s = 1; s <= kSegments; ++s) {
-    if (room.slime[s]) DrawStrip(g, g.h.slime, s, kWallTop);
+    if (room.slime[s]) DrawStrip(g, g.h.slime, s, 67);
   }
-  for (int s = 1; s <= kSegments; ++s) DrawStrip(g, g.h.floor, s, kFloorTop);
+  for (int s = 1; s <= kSegments; ++s) DrawStrip(g, g.h.floor, s, 275);
 }
 
 void DrawAcids(Game& g, int r, bool dark) {
@@ -159,7 +156,7 @@ void DrawAcids(Game& g, int r, bool dark) {
     const int grey = static_cast<int>(155.0f + 100.0f * (static_cast<float>(acid.pulse) / 10.0f));
     if (!dark) g.gfx.SetColor(grey, grey, grey);
     g.gfx.SetScale(s, s);
-    DrawOnRing(g, g.h.AcidImages[1], static_cast<float>(acid.x), kAcidY);
+    DrawOnRing(g, g.h.AcidImages[1], static_cast<float>(acid.x), 284);
     g.gfx.SetScale(1, 1);
     if (!dark) g.gfx.SetColor(255, 255, 255);
     g.gfx.SetAlpha(1);
