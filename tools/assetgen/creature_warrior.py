@@ -141,15 +141,20 @@ def draw_side(cv, sk, hurt=0.0, acid_wounds=()):
     # torso: pelvis, ribbed belly and chest, neck
     g = cv.new_group()
     cv.ellipse(sk["hip"], 12, 10, 30, mat="shell", group=g, shade=0.95)
-    cv.chain([sk["hip"], sk["belly"], sk["chest"]], [11, 12, 14], mat="shell", group=g,
-             ribs=(5.0, 0.5))
+    cv.chain([sk["hip"], sk["belly"], sk["chest"]], [12, 13.5, 15.5], mat="shell", group=g,
+             ribs=(5.0, 0.45))
     back = lerp(sk["belly"], sk["chest"], 0.5)
     d = V(sk["chest"]) - V(sk["hip"])
     ang = np.degrees(np.arctan2(d[1], d[0]))
     up = V([d[1], -d[0]]) / max(np.hypot(*d), 1e-6)
     cv.ellipse(tuple(V(back) + up * 5), 20, 11, ang, mat="shell", group=g, ribs=(5, 0.3))
-    cv.ellipse(sk["chest"], 16, 13, ang, mat="shell", group=g, ribs=(4, 0.3))
-    cv.capsule(sk["chest"], sk["neck"], 8.5, 6.5, mat="shell", group=g, ribs=(4.0, 0.5))
+    cv.ellipse(sk["chest"], 18, 14, ang, mat="shell", group=g, ribs=(4, 0.3))
+    # the neck runs up into the underside of the skull
+    ha = np.radians(sk["head_ang"])
+    into = (sk["head"][0] - np.cos(ha) * 4 + np.sin(ha) * 4,
+            sk["head"][1] - np.sin(ha) * 4 + np.cos(ha) * 4)
+    cv.chain([sk["chest"], sk["neck"], into], [8.5, 6.5, 6], mat="shell", group=g,
+             ribs=(4.0, 0.5))
     # wet joints
     cv.paint_ellipse(sk["belly"], 6, 4, -40, mat="flesh", albedo=0.8)
     for w in acid_wounds:
