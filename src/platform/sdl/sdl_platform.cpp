@@ -91,6 +91,7 @@ bool SdlPlatform::InitVideo() {
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");  // naming a driver would turn batching off
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     videoUp_ = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    if (videoUp_) SDL_StopTextInput();  // keys are polled; no input method windows
   }
   return videoUp_;
 }
