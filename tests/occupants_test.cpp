@@ -69,8 +69,11 @@ struct SpawnTableCase {
 
 TEST_F(Spawning, SpawnTableFollowsTheSlimeCount) {
   const SpawnTableCase cases[] = {{0, 0}, {16, 0}, {17, 59}, {20, 65}, {30, 85}, {64, 85}};
+  room(10).info.spawn_weight = 100000;   // always spawns
+  stats(1, 4) = 4;
   for (const SpawnTableCase& c : cases) {
     room(10).slime_count = c.slime;
+    Put(10, None, 0);
     SpawnRoll(g(), 10);
     for (int i = 1; i <= 100; ++i)
       EXPECT_EQ(g().aliens.SpawnTable[i], i <= c.eggs ? Egg : Warrior) << "slime " << c.slime << " entry " << i;
