@@ -183,6 +183,7 @@ void SdlPlatform::SetPacing(bool paced, int refresh) {
                      std::abs(desktop.refresh_rate - kFrameRate) <= kVsyncTolerance;
   if (paced && sixty && SDL_RenderSetVSync(renderer_, 1) == 0) {
     SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderPresent(renderer_);  // the first flip may return at once
     const double begin = NowMs();
     for (int i = 0; i < kVsyncProbeFrames; ++i) {
