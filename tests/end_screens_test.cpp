@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "headless_runner.h"
 #include "render/end_screens.h"
 #include "render/text.h"
 #include "render_draw_log.h"
@@ -231,6 +232,59 @@ TEST_F(EndScreensTest, MissionFailedSlidesOutAndReturnsToTheMenu) {
   draws = Step();
   for (int y : {46, 304}) ExpectText(draws, "font.png", 140, y, "MESSAGE FROM COMPANY:", 0, 175, 0);
   for (int y : {126, 384}) ExpectText(draws, "font.png", 140, y, "ALL CREW MEMBERS ARE DEAD", 0, 175, 0);
+}
+
+// Every value dump printed for a path, in order.
+std::vector<std::string> Dumped(const testing::HeadlessRun& run, const std::string& path) {
+  std::vector<std::string> values;
+  for (const std::string& line : run.out) {
+    if (line.rfind(path + " ", 0) == 0) values.push_back(line.substr(path.size() + 1));
+  }
+  return values;
+}
+
+const char* const kNewGame =
+    "frame 5\nset playerCount 1\nset Settings[2] 1\nset screenState 40\nframe 3\n";
+
+TEST(EndScreensEndToEnd, ClearedHiveLeadsThroughTheOrderBackToPlay) {
+  testing::TempWorkDir dir;
+  std::string script = kNewGame;
+  for (int s = 1; s <= 64; ++s) script += "set RoomTable[248].slime[" + std::to_string(s) + "] 0\n";
+  script += "sounds\nframe 1\ndump screenState\n";     // the panel opens
+  script += "frame 40\ndump screenState\n";             // fully in: the order, sliding apart
+  script += "frame 30\ndump screenState panelSlide\n";
+  script += "press 32\nframe 40\ndump screenState MissionFlags[1] panelOpen panelClosing\nsounds\n";
+  const testing::HeadlessRun run = testing::RunHeadless(script);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Dumped(run, "screenState"), (std::vector<std::string>{"4", "5", "5", "4"}));
+  EXPECT_EQ(run.Value("panelSlide"), "0");
+  EXPECT_EQ(run.Value("MissionFlags[1]"), "2");
+  EXPECT_EQ(run.Value("panelOpen"), "1");
+  EXPECT_EQ(run.Value("panelClosing"), "1");
+  std::vector<std::string> panelSounds;
+  for (const std::string& line : run.out) {
+    if (line.find("pause") != std::string::npos) panelSounds.push_back(line.substr(0, line.find(" channel")));
+  }
+  const std::vector<std::string> expected = {
+      "sound data\\sfx\\pausein.wav", "sound data\\sfx\\pauseout.wav",
+      "sound data\\sfx\\pausein.wav", "sound data\\sfx\\pauseout.wav"};
+  EXPECT_EQ(panelSounds, expected);
+}
+
+TEST(EndScreensEndToEnd, DeadCrewLeadsThroughTheFailureToTheMainMenu) {
+  testing::TempWorkDir dir;
+  std::string script = kNewGame;
+  for (int c = 1; c <= 6; ++c) {
+    script += "set CrewTable[" + std::to_string(c) + "].dead 1\nset CrewTable[" + std::to_string(c) +
+              "].room 275\n";
+  }
+  script += "frame 60\nkey down 32\nframe 1\nkey up 32\nframe 1\ndump screenState\n";
+  script += "frame 40\ndump panelSlide gameInProgress\npress 32\nframe 1\ndump screenState gameInProgress\n";
+  const testing::HeadlessRun run = testing::RunHeadless(script);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Dumped(run, "screenState"), (std::vector<std::string>{"15", "1"}));
+  EXPECT_EQ(run.Value("panelSlide"), "0");
+  EXPECT_EQ(Dumped(run, "gameInProgress"), (std::vector<std::string>{"1", "0"}));
 }
 
 }  // namespace
