@@ -3,6 +3,7 @@
 // Test hook: PX719_EXIT_AFTER_FRAMES=N ends the program with status 0 after
 // N presents (launcher, loading and main-loop frames alike), so that window
 // tests can run the real binary unattended.
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -27,5 +28,6 @@ int main(int, char**) {
     if (limit > 0 && frames >= limit) return 0;
     program.Step();
   }
+  if (program.exitStatus() == px::kNoWindowStatus) std::fprintf(stderr, "px719: no window could be opened\n");
   return program.exitStatus();
 }

@@ -3,6 +3,7 @@
 #include "shell/launcher.h"
 
 #include "shell/assets.h"
+#include "shell/program.h"
 #include "shell_fixture.h"
 
 namespace px {
@@ -14,6 +15,10 @@ class PickyPlatform : public HeadlessPlatform {
  public:
   bool no60Hz = false;
   bool displayFails = false;
+  bool windowFails = false;
+  bool OpenWindow(const std::string& title, int w, int h) override {
+    return !windowFails && HeadlessPlatform::OpenWindow(title, w, h);
+  }
   bool ModeExists(int w, int h, int depth, int refresh) override {
     if (no60Hz && refresh == 60) return false;
     return HeadlessPlatform::ModeExists(w, h, depth, refresh);
@@ -223,6 +228,20 @@ TEST_F(LauncherTest, DisplayThatWillNotOpenReturnsToTheLauncher) {
   EXPECT_NE(g->h.launcherBack, 0);
   ClickAt(240, 190);   // CHANGE MODE still works
   EXPECT_EQ(l().launcherChoice, 1);
+}
+
+TEST_F(LauncherTest, NoWindowAtAllEndsTheProgramWithAFailure) {
+  platform.windowFails = true;
+  Game game(&platform);
+  Program program(game, ProgramOptions{});
+  EXPECT_TRUE(program.ended());
+  EXPECT_EQ(program.exitStatus(), kNoWindowStatus);
+
+  Open();
+  platform.displayFails = true;
+  platform.windowFails = true;
+  EXPECT_FALSE(OpenGameDisplay(*g));
+  EXPECT_EQ(l().result, kLauncherNoWindow);
 }
 
 TEST_F(LauncherTest, ApiFileWrittenWithTheChoice) {

@@ -143,11 +143,12 @@ bool OpenLauncherWindow(Game& g) {
 
 }  // namespace
 
-void OpenLauncher(Game& g) {
-  OpenLauncherWindow(g);
+bool OpenLauncher(Game& g) {
+  if (!OpenLauncherWindow(g)) return false;
   PlaceWindow(g);
   g.launcher.LauncherHover[5] = 0;
   ReadApiFile(g);
+  return true;
 }
 
 void LauncherFrame(Game& g, bool runNow) {
@@ -185,9 +186,8 @@ bool OpenGameDisplay(Game& g) {
   }
   // The mode test passed but the back end would not open: back to the
   // launcher, so that the other back end can be chosen.
-  OpenLauncherWindow(g);
+  l.result = OpenLauncherWindow(g) ? kLauncherRunning : kLauncherNoWindow;
   g.platform->MoveWindow(l.windowX, l.windowY);
-  l.result = kLauncherRunning;
   l.modeError = 1;
   l.dragging = 0;
   return false;

@@ -127,7 +127,7 @@ void LoadEverything(Game& g) {
 Program::Program(Game& g, ProgramOptions options) : g_(g), options_(options) {
   RegisterEmbeddedFiles(g_);
   g_.platform->InitAudio();
-  OpenLauncher(g_);
+  if (!OpenLauncher(g_)) End(kNoWindowStatus);
 }
 
 void Program::Step() {
@@ -156,7 +156,8 @@ void Program::LauncherStep() {
   firstLauncherFrame_ = false;
   LauncherFrame(g_, runNow);
   if (g_.launcher.result == kLauncherQuit) return End(kExitOk);
-  if (g_.launcher.result == kLauncherRun && OpenGameDisplay(g_)) StartGameDisplay();
+  if (g_.launcher.result == kLauncherRun && OpenGameDisplay(g_)) return StartGameDisplay();
+  if (g_.launcher.result == kLauncherNoWindow) End(kNoWindowStatus);
 }
 
 // Start-up steps 4 to 10, between the launcher and the loading screen.

@@ -17,9 +17,13 @@ struct ProgramOptions {
 
 enum class Phase { Launcher, FadeIn, FadeOut, MainLoop, Ended };
 
+constexpr int kNoWindowStatus = 1;
+
 class Program {
  public:
-  // Registers the embedded files, initialises the platform and opens the launcher.
+  // Registers the embedded files, initialises the platform and opens the
+  // launcher; when no window can be opened the program has ended at once
+  // with kNoWindowStatus.
   Program(Game& g, ProgramOptions options);
 
   // Runs one present: a launcher frame, a loading-screen frame or a
