@@ -337,8 +337,9 @@ RIM = _norm(np.array([0.55, -0.45, -0.7]))
 
 def render(cv, light=LIGHT, levels=28, outline=(3, 4, 6), inner_lines=0.45,
            relief_k=1.0, ambient=0.16, rim_colour=(70, 130, 150), outline_mode="dark",
-           spec_levels=8):
-    """Lights the canvas; returns (rgb uint8 HxWx3 with magenta outside, coverage)."""
+           spec_levels=8, cavity=0.0):
+    """Lights the canvas; returns (rgb uint8 HxWx3 with magenta outside, coverage).
+    cavity darkens the hollows of the relief (sockets, creases) by that much."""
     n = cv.n.copy()
     if relief_k:
         gy, gx = np.gradient(cv.relief)
@@ -349,6 +350,11 @@ def render(cv, light=LIGHT, levels=28, outline=(3, 4, 6), inner_lines=0.45,
     H = _norm(L + np.array([0, 0, 1.0]))
     diff = np.clip((n * L).sum(-1), 0, 1)
     inten = (ambient + (1 - ambient) * diff) * cv.shade * cv.albedo
+    if cavity:
+        r = cv.relief
+        blur = (np.roll(r, 2, 0) + np.roll(r, -2, 0) + np.roll(r, 2, 1) + np.roll(r, -2, 1)) / 4
+        hollow = np.clip((blur - r) * 0.25, 0, 1)
+        inten = inten * (1 - cavity * hollow)
     inten = np.clip(inten, 0, 1)
     if levels:
         inten = np.round(inten * (levels - 1)) / (levels - 1)

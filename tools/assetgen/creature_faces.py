@@ -240,8 +240,11 @@ def marine(i):
         cv.paint_line([(cx - 34, 30), (cx - 8, 26)], 3, albedo=2.4)
         for s in (-1, 1):
             cv.ellipse((cx + s * 58, 60), 6, 6, 0, mat="grey_dark")
+    # shadow of the helmet brim across the brow
+    brim = (yy > 74) & (yy < 74 + 7 + 3 * np.cos((xx - cx) / 40.0)) & (cv.mat == MAT_IDS["grey_skin"])
+    cv.albedo[brim] *= 0.72
     rgb, cov = render(cv, light=(-0.35, -0.6, 0.72), inner_lines=0.7, levels=48,
-                      rim_colour=(60, 60, 60), ambient=0.24)
+                      rim_colour=(60, 60, 60), ambient=0.24, cavity=0.6)
     rgb = rgb.astype(np.float64)
     if p["visor"] == "down":
         # clear visor: dims what is behind it, glare bands, a bright rim
