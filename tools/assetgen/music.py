@@ -20,6 +20,8 @@ import sound_dsp as dsp
 
 RATE = ms.RATE
 OGG_QUALITY = 4
+# the music sits below the effects, which peak near -1 dBFS
+MUSIC_PEAK_DB = -6.0
 SERIALS = {"track0.ogg": 7190, "track1.ogg": 7191}
 
 
@@ -85,7 +87,7 @@ def track0():
     for bar, pan in ((5.5, -0.4), (13.25, 0.5), (21.0, -0.1)):
         loop.add(int(bar * T0_BAR), ms.boom(rng), gain=0.35, pan=pan, verb=0.6)
 
-    return loop.render(reverb_seconds=5.0, rng=rng, peak_db=-3.0)
+    return loop.render(reverb_seconds=5.0, rng=rng, peak_db=MUSIC_PEAK_DB)
 
 
 # ---- track 1: play -------------------------------------------------------------
@@ -220,7 +222,7 @@ def track1():
         loop.add(bar * T1_BAR, x, gain=0.1, pan=-0.15, verb=0.5)
         bar += bars
 
-    return loop.render(reverb_seconds=2.2, rng=rng, peak_db=-3.0)
+    return loop.render(reverb_seconds=2.2, rng=rng, peak_db=MUSIC_PEAK_DB)
 
 
 # ---- output ----------------------------------------------------------------------

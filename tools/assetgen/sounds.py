@@ -226,8 +226,9 @@ def alert_low(n, rate, rng):
     """A soft low pulse, like a slow heartbeat felt through the deck."""
     t = dsp.times(n, rate)
     env = dsp.smooth_hump(n, rate, 0.0, 0.16) + 0.6 * dsp.smooth_hump(n, rate, 0.19, 0.2)
-    tone = np.sin(dsp.TAU * 58 * t) + 0.45 * np.sin(dsp.TAU * 116 * t + 0.3) + \
-        0.15 * np.sin(dsp.TAU * 174 * t + 0.9)
+    # a low fundamental with enough harmonics to be heard on small speakers
+    tone = np.sin(dsp.TAU * 73 * t) + 0.6 * np.sin(dsp.TAU * 146 * t + 0.3) + \
+        0.3 * np.sin(dsp.TAU * 219 * t + 0.9) + 0.12 * np.sin(dsp.TAU * 292 * t + 1.7)
     return tone * env
 
 
