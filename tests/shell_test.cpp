@@ -98,6 +98,52 @@ TEST_F(ProgramTest, QuitPathEndsWithStatusZeroWithoutAPresent) {
   EXPECT_EQ(platform.presents(), presents);
 }
 
+// The second back end without a 60 Hz mode: displayMode 2, one timer wait per pass.
+class No60HzPlatform : public HeadlessPlatform {
+ public:
+  bool ModeExists(int w, int h, int depth, int refresh) override {
+    return refresh != 60 && HeadlessPlatform::ModeExists(w, h, depth, refresh);
+  }
+  int WaitTick() override {
+    ++waits;
+    return HeadlessPlatform::WaitTick();
+  }
+  int waits = 0;
+};
+
+TEST(ProgramPacing, ModeTwoWaitsOnTheTimerOncePerPass) {
+  testing::TempWorkDir dir;
+  testing::WriteInts("api.dat", {4321, 1});
+  No60HzPlatform platform;
+  Game g(&platform);
+  ProgramOptions o;
+  o.runLauncherAtOnce = true;
+  o.seedFromClock = false;
+  Program program(g, o);
+  program.RunToMainLoop();
+  EXPECT_EQ(g.shell.displayMode, 2);
+  int before = platform.waits;
+  for (int i = 0; i < 10; ++i) program.Step();
+  EXPECT_EQ(platform.waits - before, 10);
+}
+
+TEST_F(ProgramTest, LoadingFramesWaitOnTheTimerInEveryMode) {
+  struct Counting : HeadlessPlatform {
+    int WaitTick() override {
+      ++waits;
+      return HeadlessPlatform::WaitTick();
+    }
+    int waits = 0;
+  } counting;
+  Game game(&counting);
+  Program program(game, Options());
+  program.RunToMainLoop();
+  // One to start frameTimer, 100 ticks of pause (one tick per wait here), 80 fade frames.
+  EXPECT_EQ(counting.waits, 1 + 100 + 80);
+  program.Step();
+  EXPECT_EQ(counting.waits, 181) << "mode 0 passes are paced by the present";
+}
+
 TEST_F(ProgramTest, SeedComesFromTheOptions) {
   Program a(*g, Options());
   a.RunToMainLoop();
