@@ -100,7 +100,11 @@ def generate(out_dir):
         p = fit(pixels, budget)
         pngout.write_png(os.path.join(gfx, name), p, budget)
         final[name] = p
-    write_previews(final, os.path.join(out_dir, "..", "docs", "art"))
+    # preview sheets only when writing the project's own data/ (not a scratch
+    # directory such as the reproducibility check's)
+    repo = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+    if os.path.abspath(out_dir) == os.path.join(repo, "data"):
+        write_previews(final, os.path.join(repo, "docs", "art"))
 
 
 def write_previews(p, docs):
