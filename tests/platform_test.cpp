@@ -9,6 +9,7 @@
 
 #include "platform/gfx.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/pacing.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform_png.h"
@@ -61,6 +62,40 @@ TEST(FormatNumber, WholeNumbersAsIntegersOthersWithUpToFourDecimals) {
                {0.9f, "0.9"},  {14.375, "14.375"},  {1.72f, "1.72"},     {166.5, "166.5"},
                {1.0 / 3, "0.3333"}, {-0.00001, "0"}, {2.99999, "3"},    {-1.5, "-1.5"}};
   for (const auto& c : cases) EXPECT_EQ(px::FormatNumber(c.v), c.text) << c.v;
+}
+
+TEST(Pacing, PresentStepsAre16Plus1On40Of60) {
+  EXPECT_EQ(px::PresentStepMs(1), 16);
+  EXPECT_EQ(px::PresentStepMs(2), 17);
+  EXPECT_EQ(px::PresentStepMs(3), 17);
+  int total = 0;
+  for (int n = 1; n <= 60; ++n) total += px::PresentStepMs(n);
+  EXPECT_EQ(total, 1000);
+  EXPECT_EQ(px::PresentStepMs(61), px::PresentStepMs(1));
+}
+
+TEST(Pacing, WindowPixelsMapThroughTheLetterboxAndClamp) {
+  const px::Box wide = px::Letterbox(1920, 1080, 1024, 768);
+  EXPECT_EQ(wide.x, 240);
+  EXPECT_EQ(wide.y, 0);
+  EXPECT_EQ(wide.w, 1440);
+  EXPECT_EQ(wide.h, 1080);
+  const struct {
+    int wx, wy, winW, winH, frameW, frameH, x, y;
+  } cases[] = {
+      {240, 0, 1920, 1080, 1024, 768, 0, 0},        {1679, 1079, 1920, 1080, 1024, 768, 1023, 767},
+      {960, 540, 1920, 1080, 1024, 768, 512, 384},  {0, 500, 1920, 1080, 1024, 768, 0, 355},
+      {1919, 500, 1920, 1080, 1024, 768, 1023, 355}, {640, 512, 1280, 1024, 1024, 768, 512, 384},
+      {0, 0, 1280, 1024, 1024, 768, 0, 0},          {1279, 1023, 1280, 1024, 1024, 768, 1023, 767},
+      {479, 359, 480, 360, 480, 360, 479, 359},     {-5, 400, 480, 360, 480, 360, 0, 359},
+      {10, 10, 0, 0, 1024, 768, 0, 0},
+  };
+  for (const auto& c : cases) {
+    int x = -1, y = -1;
+    px::WindowToFrame(c.wx, c.wy, c.winW, c.winH, c.frameW, c.frameH, x, y);
+    EXPECT_EQ(x, c.x) << c.wx << "," << c.wy << " in " << c.winW << "x" << c.winH;
+    EXPECT_EQ(y, c.y) << c.wx << "," << c.wy << " in " << c.winW << "x" << c.winH;
+  }
 }
 
 TEST(HeadlessClock, SixtyPresentsTakeOneSecond) {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/pacing.h"
 #include "platform/sdl/sdl_draw.h"
 
 namespace px {
@@ -16,13 +17,6 @@ namespace {
 
 constexpr int kScreenW = 1024, kScreenH = 768;
 constexpr int kTicksPerSecond = 60;
-
-// Milliseconds of present n (1-based) in the 1000/60 ms schedule: 16 ms,
-// plus 1 ms on 40 of every 60 presents.
-uint32_t PresentStep(int n) {
-  return static_cast<uint32_t>(int64_t(n) * 1000 / kTicksPerSecond -
-                               int64_t(n - 1) * 1000 / kTicksPerSecond);
-}
 
 int64_t TicksAt(uint32_t ms) { return int64_t(ms) * kTicksPerSecond / 1000; }
 
@@ -361,7 +355,7 @@ void HeadlessPlatform::Present() {
   draws_.push_back("present");
   EndFrame();
   ++presents_;
-  millis_ += PresentStep(presents_);
+  millis_ += static_cast<uint32_t>(PresentStepMs(presents_));
 }
 
 void HeadlessPlatform::EndFrame() {

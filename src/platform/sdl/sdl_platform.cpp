@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/files.h"
+#include "platform/pacing.h"
 #include "platform/sdl/sdl_keys.h"
 
 namespace px {
@@ -12,7 +13,6 @@ namespace px {
 namespace {
 
 constexpr int kTicksPerSecond = 60;
-constexpr int kFrameRate = 60;
 constexpr int kVsyncTolerance = 1;           // Hz around 60 that vsync may run at
 constexpr int kVsyncProbeFrames = 12;        // timed flips when the display opens
 constexpr double kVsyncMinMs = 1000.0 / 61.5, kVsyncMaxMs = 1000.0 / 58.5;
@@ -22,11 +22,6 @@ constexpr double kSpinMs = 2.0;              // sleep to this much before a dead
 constexpr int kMixChannels = 64;
 constexpr int kMaxMixChannels = 256;
 constexpr const char* kDriverNames[] = {"opengl", "software"};
-
-// Milliseconds of present n (1-based) in the 1000/60 ms schedule.
-int PresentStep(int n) {
-  return static_cast<int>(int64_t(n) * 1000 / kFrameRate - int64_t(n - 1) * 1000 / kFrameRate);
-}
 
 int RenderDriverIndex(const char* name) {
   for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
@@ -180,7 +175,7 @@ void SdlPlatform::SetPacing(bool paced, int refresh) {
   fastPresents_ = 0;
   SDL_DisplayMode desktop;
   const bool sixty = refresh != 0 && SDL_GetDesktopDisplayMode(0, &desktop) == 0 &&
-                     std::abs(desktop.refresh_rate - kFrameRate) <= kVsyncTolerance;
+                     std::abs(desktop.refresh_rate - kPresentsPerSecond) <= kVsyncTolerance;
   if (paced && sixty && SDL_RenderSetVSync(renderer_, 1) == 0) {
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -291,14 +286,6 @@ void SdlPlatform::Clear() {
   SDL_RenderClear(renderer_);
 }
 
-// The largest rectangle of the frame's aspect centred in the output.
-SDL_Rect SdlPlatform::Letterbox(int outW, int outH) const {
-  if (logicalW_ <= 0 || logicalH_ <= 0) return SDL_Rect{0, 0, outW, outH};
-  const double scale = std::min(double(outW) / logicalW_, double(outH) / logicalH_);
-  const int w = static_cast<int>(logicalW_ * scale), h = static_cast<int>(logicalH_ * scale);
-  return SDL_Rect{(outW - w) / 2, (outH - h) / 2, w, h};
-}
-
 void SdlPlatform::Present() {
   if (!renderer_) return;
   int outW = 0, outH = 0;
@@ -307,11 +294,12 @@ void SdlPlatform::Present() {
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  const SDL_Rect box = Letterbox(outW, outH);
+  const Box b = Letterbox(outW, outH, logicalW_, logicalH_);
+  const SDL_Rect box{b.x, b.y, b.w, b.h};
   SDL_RenderCopy(renderer_, target_, nullptr, &box);
   SDL_RenderFlush(renderer_);  // do the frame's drawing before sleeping, flip at the deadline
   if (paced_ && !vsync_) {
-    deadline_ += PresentStep(++presentCount_);
+    deadline_ += PresentStepMs(++presentCount_);
     const double now = NowMs();
     if (now >= deadline_)
       deadline_ = now;  // late: lost time is not caught up
@@ -380,12 +368,7 @@ void SdlPlatform::MousePos(int& x, int& y) {
     wy -= top;
   }
   SDL_GetWindowSize(window_, &ww, &wh);
-  const SDL_Rect box = Letterbox(ww, wh);
-  if (box.w <= 0 || box.h <= 0) return;
-  x = static_cast<int>(std::floor(double(wx - box.x) * logicalW_ / box.w));
-  y = static_cast<int>(std::floor(double(wy - box.y) * logicalH_ / box.h));
-  x = std::clamp(x, 0, logicalW_ - 1);
-  y = std::clamp(y, 0, logicalH_ - 1);
+  WindowToFrame(wx, wy, ww, wh, logicalW_, logicalH_, x, y);
 }
 
 // ---------------------------------------------------------------- sound

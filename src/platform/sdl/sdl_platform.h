@@ -89,7 +89,6 @@ class SdlPlatform : public Platform {
   void SleepUntil(double deadlineMs);
   void PaceAfterPresent();
   double NowMs() const;
-  SDL_Rect Letterbox(int outW, int outH) const;
   void LoadChunk(Sound& sound);
 
   // clock

@@ -1,0 +1,42 @@
+// Frame pacing shared by both platforms: 60 presents per second as 16 ms
+// steps plus 1 ms on 40 of every 60, and the window-to-frame letterbox.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+namespace px {
+
+constexpr int kPresentsPerSecond = 60;
+
+// Milliseconds between present n - 1 and present n (n from 1): 16 or 17, so
+// that every 60 presents take exactly 1000 ms.
+constexpr int PresentStepMs(int n) {
+  return static_cast<int>(int64_t(n) * 1000 / kPresentsPerSecond -
+                          int64_t(n - 1) * 1000 / kPresentsPerSecond);
+}
+
+struct Box {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+// The largest frameW x frameH-shaped rectangle centred in an outW x outH output.
+inline Box Letterbox(int outW, int outH, int frameW, int frameH) {
+  if (frameW <= 0 || frameH <= 0) return Box{0, 0, outW, outH};
+  const double scale = std::min(double(outW) / frameW, double(outH) / frameH);
+  const int w = static_cast<int>(frameW * scale), h = static_cast<int>(frameH * scale);
+  return Box{(outW - w) / 2, (outH - h) / 2, w, h};
+}
+
+// A window pixel as a frame pixel through the letterbox, clamped to the frame
+// (the bars lie outside it).
+inline void WindowToFrame(int wx, int wy, int winW, int winH, int frameW, int frameH, int& x,
+                          int& y) {
+  x = y = 0;
+  const Box box = Letterbox(winW, winH, frameW, frameH);
+  if (box.w <= 0 || box.h <= 0) return;
+  x = std::clamp(static_cast<int>((int64_t(wx) - box.x) * frameW / box.w), 0, frameW - 1);
+  y = std::clamp(static_cast<int>((int64_t(wy) - box.y) * frameH / box.h), 0, frameH - 1);
+}
+
+}  // namespace px
