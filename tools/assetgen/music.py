@@ -83,6 +83,22 @@ def track0():
             pan = float(rng.uniform(-0.7, 0.7))
             loop.add(int(beat * RATE), ms.bell(ms.hz(note), 4.0, rng), gain=0.07, pan=pan, verb=0.8)
 
+    # in the last cycle a slow, low voice sings over the chords
+    line = [("A3", 2), ("D4", 3), ("F4", 3),      # over Dm
+            ("D4", 3), ("F4", 3), ("A4", 2),      # Bbmaj7
+            ("G4", 4), ("F4", 2), ("D4", 2),      # Gm7
+            ("E4", 3), ("C#4", 3), ("E4", 2)]     # A7, back to the tonic
+    beat = 16 * 4
+    for note, beats in line:
+        seconds = float(beats)
+        m = int((seconds + 2.0) * RATE)
+        t = np.arange(m) / RATE
+        vib = 1 + 0.005 * np.sin(dsp.TAU * 4.6 * t) * np.clip(t - 0.6, 0, 1)
+        x = ms.osc("saw", ms.hz(note), m, vibrato=vib)
+        x = dsp.lowpass(x, 1100, RATE, 255) * ms.adsr(m, 0.5, 1.5, 0.75, 1.6, seconds - 0.2)
+        loop.add(int(beat * RATE), x, gain=0.11, pan=0.2, verb=0.55)
+        beat += beats
+
     # deep impacts somewhere in the station
     for bar, pan in ((5.5, -0.4), (13.25, 0.5), (21.0, -0.1)):
         loop.add(int(bar * T0_BAR), ms.boom(rng), gain=0.35, pan=pan, verb=0.6)
