@@ -14,7 +14,7 @@ import ui_font
 VIEW = (122, 67, 902, 342)   # x0, y0, x1, y1 (exclusive) of the one-player view
 
 
-def grain(rng, h, w, amp, step=24, streak=60):
+def grain(rng, h, w, amp, step=160, streak=60):
     if amp <= 0:
         return np.zeros((h, w))
     return quantise(brushed(rng, h, w, streak) * amp, step)
@@ -175,6 +175,7 @@ def board(rng, d):
             pipe_v(a, x0 + 20, 16, y, y + 8, 0.9, 0.2)
     for x in range(12, 1020, 40):
         rivet(a, x, 354, 2)
+    a = a + grain(rng, a.shape[0], a.shape[1], 0.03 * d, 60, 120)   # brushed finish over every plate
     rgb = metal(np.clip(a, 0, 1))
     # view lip: a bright bevelled edge around the viewing window
     frame_rgb(rgb, VIEW[0] - 6, VIEW[1] - 6, VIEW[2] + 6, VIEW[3] + 6, 6)
@@ -261,6 +262,7 @@ def board2_lower(rng, d):
     for x in range(14, 1012, 40):
         rivet(a, x, 9, 2)
         rivet(a, x, 244, 2)
+    a = a + grain(rng, a.shape[0], a.shape[1], 0.03 * d, 60, 120)   # brushed finish over every plate
     rgb = metal(np.clip(a, 0, 1))
     for ax in (-70, 222):
         screen_rgb(rgb, ax + 324, 578 - oy, ax + 370, 692 - oy, grid=10)
@@ -291,6 +293,7 @@ def board2_side(rng, d):
     for y in range(16, 510, 40):
         rivet(a, 7, y, 2.2)
         rivet(a, 115, y, 2.2)
+    a = a + grain(rng, a.shape[0], a.shape[1], 0.03 * d, 60, 120)   # brushed finish over every plate
     rgb = metal(np.clip(a, 0, 1))
     # the lip of the views on the inner (right) edge
     for i in range(6):
@@ -353,6 +356,7 @@ def blast_door(w, rng, d, right):
     for y in (14, 262):
         for x in range(30, w - 20, 34):
             screw(a, x, y, 2.2, 0.55)
+    a = a + grain(rng, a.shape[0], a.shape[1], 0.03 * d, 60, 120)   # brushed finish over every plate
     rgb = metal(np.clip(a, 0, 1))
     if right:
         hazard_rgb(rgb, 6, 6, 36, Hh - 6, 18)
@@ -755,6 +759,7 @@ def sm_back(rng, d):
     for x in range(14, 470, 32):
         rivet(a, x, 95, 2)
         rivet(a, x, 351, 2)
+    a = a + grain(rng, a.shape[0], a.shape[1], 0.03 * d, 60, 120)   # brushed finish over every plate
     rgb = metal(np.clip(a, 0, 1))
     screen_rgb(rgb, 15, 13, 443, 85, grid=10, level=0.14)
     sheet = ui_font.large_font()
