@@ -495,13 +495,17 @@ def generate(out_dir):
 
 
 if __name__ == "__main__":
-    import sys
+    # a text preview of the layout: one letter per room kind
+    # (R red, B blue, G green, C cyan, M brown), "." for solid cells
     st = build()
-    rows = []
     for r in range(1, 25):
-        line = ""
-        for c in range(5, 51):
-            line += ".#"[(r, c) in st.kind] if (r, c) not in st.kind else "ZRBGCM"[st.kind[(r, c)]]
-        rows.append(line)
-    print("\n".join(rows))
-    sys.exit(0)
+        print("".join(" RBGCM"[st.kind[(r, c)]] if (r, c) in st.kind else "."
+                      for c in range(5, 51)))
+    degree = {c: 0 for c in st.kind}
+    for a, b in st.edges:
+        degree[a] += 1
+        degree[b] += 1
+    dist, _ = st.distances(ENTRY)
+    print("passages %d, loops %d, dead ends %d, doors from the entry to the hive %d"
+          % (len(st.edges), len(st.edges) - len(st.kind) + 1,
+             sum(1 for v in degree.values() if v == 1), dist[HIVE]))
