@@ -87,11 +87,12 @@ def egg_open(k):
     }[k]
     for c, rx, ry, ang, shade in flaps:
         g = cv.new_group()
-        cv.ellipse(c, rx, ry, ang, mat="egg", group=g, shade=shade, ribs=(3, 0.25))
+        cv.ellipse(c, rx, ry, ang, mat="egg", group=g, shade=shade,
+                   ribs=(3, 0.25) if k < 3 else None)
         if k >= 2:
             cv.paint_ellipse((c[0], c[1] + (ry * 0.3 if c[1] < rim else -ry * 0.3)), rx * 0.6,
                              ry * 0.5, ang, mat="egg_inner", albedo=0.7)
-    return render(cv, light=(-0.3, -0.75, 0.6), ambient=0.12)[0]
+    return render(cv, light=(-0.3, -0.75, 0.6), ambient=0.12, levels=[24, 16, 10][k - 1])[0]
 
 
 # ---------------------------------------------------------------- survivor

@@ -136,7 +136,8 @@ def crest_front(cv, c, w, h, tilt, shade=0.9):
         cv.ridge(rot((c[0], c[1] + 10), c, tilt), p1, 3.5, 2.4)
 
 
-def front_frame(top, arms, small, jaw, tilt=0.0, slump=0.0, crouch=0.0, splash=(), inner=0.0):
+def front_frame(top, arms, small, jaw, tilt=0.0, slump=0.0, crouch=0.0, splash=(), inner=0.0,
+                levels=28):
     from creature_warrior import draw_head_front
     cv = Canvas(365, 410)
     cx = 182
@@ -187,7 +188,7 @@ def front_frame(top, arms, small, jaw, tilt=0.0, slump=0.0, crouch=0.0, splash=(
         sh = (chest[0] + side * 60, chest[1] - 32)
         el = ((sh[0] + hand[0]) / 2 + side * 26, (sh[1] + hand[1]) / 2 + 20)
         draw_limb(cv, [sh, el, hand], [22, 15, 12], 1.0, claws=4, claw_len=36)
-    return render(cv)[0]
+    return render(cv, levels=levels)[0]
 
 
 def attack_frames():
@@ -205,5 +206,5 @@ def death_frames():
         front_frame(46, ((50, 300), (320, 270)), ((140, 300), (226, 296)), 0.8, tilt=-28,
                     slump=50, crouch=40, splash=[((176, 250), 16), ((200, 280), 10)]),
         front_frame(84, ((60, 380), (310, 370)), ((150, 340), (218, 340)), 0.6, tilt=40,
-                    slump=90, crouch=70, splash=[((180, 290), 18), ((160, 320), 10)]),
+                    slump=90, crouch=70, splash=[((180, 290), 18), ((160, 320), 10)], levels=16),
     ]
