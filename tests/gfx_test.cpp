@@ -162,6 +162,7 @@ TEST_F(GfxTest, StripWithTooFewCellsOrBadCellsGivesEmptyHandle) {
       {29, 35, 0, 40, true}, {29, 35, 0, 41, false}, {29, 35, 1, 40, false},
       {29, 35, 39, 1, true}, {23, 28, 0, 60, true},  {146, 35, 0, 1, false},
       {0, 35, 0, 1, false},  {29, 35, -1, 2, false}, {29, 35, 0, 0, false},
+      {29, 35, 1, 2147483647, false},
   };
   for (const Case& c : cases) {
     const int h = gfx.LoadStrip("s", font.data(), font.size(), c.cellW, c.cellH, c.first, c.count, 3);

@@ -110,7 +110,7 @@ int Gfx::LoadStrip(const std::string& name, const uint8_t* png, size_t size, int
   Decoded d;
   if (!platform_ || !DecodePng(png, size, d)) return 0;
   const int cells = (d.w / cellW) * (d.h / cellH);
-  if (firstCell + count > cells) return 0;
+  if (int64_t(firstCell) + count > cells) return 0;
   return AddImage(name, d.argb, d.w, d.h, d.hasAlpha, cellW, cellH, firstCell, count, options);
 }
 
