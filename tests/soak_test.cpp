@@ -204,8 +204,11 @@ class Checker {
   std::ostringstream out_;
 };
 
-// Random keys for both players: directions held for a while, SHOOT and USE
-// tapped often, crew changes and the pause key now and then.
+// Random keys for both players: directions held for a while, SHOOT tapped
+// now and then (ammunition is refilled only in room 28), USE often, crew
+// changes and the pause key rarely. Now and then a player's crosshair is
+// put on the occupant of his room and fired, or on a door and USE pressed,
+// so that kills, remains, acid and door passages happen as well.
 class RandomInput {
  public:
   explicit RandomInput(uint32_t seed) : rng_(seed) {}
@@ -213,9 +216,10 @@ class RandomInput {
   void Frame(Game& g, HeadlessPlatform& platform) {
     for (int p = 1; p <= 2; ++p) {
       for (int a = 1; a <= 4; ++a) Toggle(platform, g.KeyBindings[p][a], 0.05);
-      Toggle(platform, g.KeyBindings[p][5], 0.4);
+      Tap(platform, g.KeyBindings[p][5], 0.01);
       Toggle(platform, g.KeyBindings[p][6], 0.3);
       Tap(platform, g.KeyBindings[p][7], 0.003);
+      if (g.crew.ActiveCrew[p] >= 1 && Chance(0.03)) Assist(g, platform, p);
     }
     Tap(platform, kPauseKey, 0.001);
     for (int key : kSelectKeys) Tap(platform, key, 0.0005);
@@ -224,12 +228,49 @@ class RandomInput {
 
  private:
   bool Chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng_) < p; }
+  int Pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
   void Toggle(HeadlessPlatform& platform, int key, double p) {
     if (key > 0 && Chance(p)) platform.SetKey(key, !platform.KeyDown(key));
   }
   void Tap(HeadlessPlatform& platform, int key, double p) {
     if (key > 0) platform.SetKey(key, Chance(p));
   }
+  // Presses a key so that it is hit in this frame's update when it was up.
+  void Press(HeadlessPlatform& platform, int key) {
+    if (key > 0) platform.SetKey(key, !platform.KeyDown(key));
+  }
+
+  void Assist(Game& g, HeadlessPlatform& platform, int p) {
+    CrewMember& m = g.crew.CrewTable[g.crew.ActiveCrew[p]];
+    if (m.room < 1 || m.room > 255) return;
+    const Room& room = g.world.RoomTable[m.room];
+    const Occupant& o = room.occupant;
+    if (o.kind == Survivor && Chance(0.7)) {   // a rescue; otherwise she is shot at and flees
+      AimAt(m, o.x + Pick(-20, 20), Pick(160, 290));
+      Press(platform, g.KeyBindings[p][6]);
+      return;
+    }
+    if (o.kind > None) {
+      AimAt(m, o.x + Pick(-40, 40), Pick(120, 290));
+      Press(platform, g.KeyBindings[p][5]);
+      return;
+    }
+    int d = Pick(1, 4);
+    if (room.info.link[d] <= 0) return;
+    AimAt(m, room.info.door_at[d] * kSegmentWidth + Pick(10, 146), Pick(100, 260));
+    Press(platform, g.KeyBindings[p][6]);
+  }
+
+  // Turns the view so that the crosshair, in the middle of the view, lies on
+  // ring position x.
+  static void AimAt(CrewMember& m, int x, int y) {
+    m.aim_x = 512;
+    m.aim_y = y;
+    m.view_x = x - (512 - 122);
+    while (m.view_x < -390) m.view_x += kRingLength;
+    while (m.view_x > 2938) m.view_x -= kRingLength;
+  }
+
   std::mt19937 rng_;
 };
 
@@ -248,6 +289,7 @@ TEST_P(Soak, RandomPlayKeepsEveryTableInRange) {
   RandomInput input(77 + playerCount);
 
   int games = 0, maxWave = 1;
+  long remains = 0;   // corpse and death frames seen: kills did happen
   for (int frame = 1; frame <= kSoakFrames; ++frame) {
     if (g.shell.screenState != Play) {
       g.shell.playerCount = playerCount;
@@ -270,9 +312,11 @@ TEST_P(Soak, RandomPlayKeepsEveryTableInRange) {
     std::string errors = check.Errors();
     ASSERT_TRUE(errors.empty()) << "frame " << frame << " of game " << games << ":\n" << errors;
     maxWave = std::max(maxWave, g.crew.PlayerStats[1][4]);
+    remains += static_cast<long>(g.effects.CorpseList.size() + g.effects.DeathList.size());
   }
   EXPECT_GE(games, 1);
   EXPECT_GE(maxWave, 5);
+  EXPECT_GT(remains, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Players, Soak, ::testing::Values(1, 2));
