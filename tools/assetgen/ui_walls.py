@@ -53,6 +53,11 @@ def finish(a, rng, detail, amp=0.035, step=24, lightfall=True):
         n = brushed(rng, a.shape[0], a.shape[1], 30)
         a = a + quantise(n * amp * detail, step) 
     if lightfall:
+        # soft contact shadows under the ceiling trim and over the kick plate
+        ao = np.ones((a.shape[0], 1))
+        ao[TRIM:TRIM + 12, 0] = np.linspace(0.62, 1.0, 12)
+        ao[KICK - 8:KICK, 0] = np.linspace(1.0, 0.8, 8)
+        a = a * ao
         # screens and lamps give their own light: the falloff only dims surfaces
         lit = a * light(a.shape[0])
         a = np.where(a >= 0.8, np.maximum(a, lit), lit)
