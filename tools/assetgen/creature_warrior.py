@@ -378,42 +378,49 @@ def draw_head_front(cv, c, jaw, tilt=0.0, s=1.0, inner=0.0):
 
     def R(px, py):
         return rot((x + px * s, y + py * s), c, tilt)
-    mh = 5 + jaw * 14
+    mh = 6 + jaw * 16
+    top = 13
     # chin and lower jaw, dropped by jaw
-    cv.poly([R(-15, 20), R(15, 20), R(12, 32 + mh), R(5, 38 + mh), R(-5, 38 + mh),
-             R(-12, 32 + mh)], soft=3 * s, shade=0.85)
+    cv.poly([R(-16, top), R(16, top), R(13, top + 12 + mh), R(5, top + 18 + mh),
+             R(-5, top + 18 + mh), R(-13, top + 12 + mh)], soft=3 * s, shade=0.85)
     # the dome, reaching down to the mouth
     g = cv.new_group()
-    cv.ellipse(R(0, -6), 21 * s, 38 * s, tilt, group=g)
+    cv.ellipse(R(0, -10), 21 * s, 36 * s, tilt, group=g)
     for k in range(6):
-        yy = -30 + k * 6.5
-        w = 19 * np.sqrt(max(0.0, 1 - ((yy + 6) / 38.0) ** 2))
+        yy = -34 + k * 6.0
+        w = 19 * np.sqrt(max(0.0, 1 - ((yy + 10) / 36.0) ** 2))
         cv.ridge(R(-w, yy + 5), R(-5, yy), 2.4 * s, 1.5)
         cv.ridge(R(w, yy + 5), R(5, yy), 2.4 * s, 1.5)
-    cv.ridge(R(0, -42), R(0, 10), 3.2 * s, 2.0)
+    cv.ridge(R(0, -44), R(0, 4), 3.2 * s, 2.0)
     for sx in (-1, 1):
-        cv.bump(R(sx * 11, 10), 7 * s, 5 * s, -3.0)
-        cv.paint_ellipse(R(sx * 11, 11), 5 * s, 3 * s, tilt, albedo=0.55)
-        cv.ridge(R(sx * 17, 6), R(sx * 12, 22), 2.4 * s, 2.0)
-    # mouth cut into the lower end: wet interior, two rows of teeth
-    top = 20
-    cv.ellipse(R(0, top + mh * 0.5), 13 * s, (mh * 0.5 + 2.5) * s, tilt, mat="flesh",
-               shade=0.55)
-    cv.ellipse(R(0, top + mh * 0.55), 8 * s, (mh * 0.35 + 1.5) * s, tilt, mat="flesh",
-               shade=0.3)
-    for k in range(-3, 4):
-        dy = 0.35 * abs(k)
-        p = R(k * 3.5, top - 1 + dy)
-        cv.capsule(p, R(k * 3.3, top + 5 + dy * 0.5), 1.5 * s, 0.45 * s, mat="teeth")
-        q = R(k * 3.1, top + mh + 2.5 - dy)
-        cv.capsule(q, R(k * 3.0, top + mh - 2.5 - dy), 1.4 * s, 0.45 * s, mat="teeth")
-    cv.capsule(R(-7, top + 3), R(-6, top + mh), 0.7 * s, 0.7 * s, mat="flesh", shade=1.3)
-    cv.capsule(R(8, top + 3), R(7, top + mh - 1), 0.6 * s, 0.6 * s, mat="flesh", shade=1.3)
+        cv.bump(R(sx * 11, 3), 7 * s, 4.5 * s, -3.0)
+        cv.paint_ellipse(R(sx * 11, 4), 5 * s, 2.6 * s, tilt, albedo=0.5)
+        cv.ridge(R(sx * 18, 0), R(sx * 14, top + 2), 2.4 * s, 2.0)
+    # snarl: gums drawn back from two rows of long teeth, a wet interior
+    cv.poly([R(-15, top - 2), R(15, top - 2), R(12, top + mh * 0.6), R(7, top + mh + 3),
+             R(-7, top + mh + 3), R(-12, top + mh * 0.6)], mat="flesh", soft=2 * s, shade=0.5)
+    cv.ellipse(R(0, top + mh * 0.55), 9 * s, (mh * 0.35 + 1.5) * s, tilt, mat="flesh",
+               shade=0.25)
+    cv.capsule(R(-14, top + 1), R(14, top + 1), 2.4 * s, 2.4 * s, mat="flesh", shade=0.9)
+    cv.capsule(R(-12, top + mh + 1), R(12, top + mh + 1), 2.2 * s, 2.2 * s, mat="flesh",
+               shade=0.8)
+    for k in range(-4, 5):
+        up = -0.22 * k * k                  # the rows arc up toward the corners
+        ln = 8.5 - 0.9 * abs(k)
+        p = R(k * 3.3, top + 1 + up * 0.6)
+        cv.capsule(p, R(k * 3.1, top + 1 + up * 0.6 + ln), 1.6 * s, 0.35 * s, mat="teeth")
+        q = R(k * 2.6, top + mh + 1 + up * 0.5)
+        cv.capsule(q, R(k * 2.5, top + mh + 1 + up * 0.5 - ln * 0.75), 1.5 * s, 0.35 * s,
+                   mat="teeth")
+    cv.capsule(R(-8, top + 4), R(-7, top + mh - 1), 0.7 * s, 0.7 * s, mat="flesh", shade=1.4)
+    cv.capsule(R(9, top + 4), R(8, top + mh - 2), 0.6 * s, 0.6 * s, mat="flesh", shade=1.4)
     if inner > 0:
         r = 4 + inner * 2.5
-        cv.ellipse(R(0, top + mh * 0.5), r * s, r * 0.85 * s, 0, mat="flesh", shade=1.05)
+        cv.capsule(R(0, top + mh * 0.5 + 3), R(0, top + mh * 0.5), r * 0.7 * s, r * s,
+                   mat="flesh", shade=1.05)
+        cv.ellipse(R(0, top + mh * 0.5), r * s, r * 0.85 * s, 0, mat="shell", shade=1.0)
         for k in (-1, 0, 1):
-            cv.capsule(R(k * 2.4, top + mh * 0.5 - 2), R(k * 2.4, top + mh * 0.5 + 2.5),
+            cv.capsule(R(k * 2.4, top + mh * 0.5 + 1), R(k * 2.4, top + mh * 0.5 + 4.5),
                        1.1 * s, 0.5 * s, mat="teeth")
 
 
