@@ -192,6 +192,14 @@ def track1():
                 loop.add(bar + s * S16, pluck(note, 0.18, 3200, "square", 0.06),
                          gain=0.08, pan=pan, verb=0.3)
 
+        # off-beat stabs of the chord in the second half of the first
+        # section and in the last one
+        if (sec == "A" and b >= 8) or sec == "final":
+            for s in (3, 6, 11):
+                for note in chord:
+                    loop.add(bar + s * S16, pluck(ms.midi(note), 0.16, 2200, "saw", 0.05),
+                             gain=0.07, pan=-0.25, verb=0.35)
+
         # kick
         if sec == "final":
             steps = [0, 4, 8, 12]
