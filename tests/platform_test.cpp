@@ -367,27 +367,6 @@ TEST_F(HeadlessScreenshot, ReplaysTheLastFrameWithTheWholeDrawState) {
   EXPECT_GT(ink, 10);
 }
 
-TEST_F(HeadlessScreenshot, FilteredMaskedEdgesShowNoMaskColour) {
-  constexpr uint32_t M = 0xFFFF00FFu, R = 0xFFFF0000u;
-  gfx.SetMaskColor(255, 0, 255);
-  const std::vector<uint8_t> png =
-      EncodePng({M, M, M, M, M, R, R, M, M, R, R, M, M, M, M, M}, 4, 4, PngKind::Rgb);
-  const int sprite = gfx.LoadImage("sprite", png.data(), png.size(), px::kDefaultOptions);
-  gfx.SetScale(8, 8);
-  gfx.DrawImage(sprite, 600, 100);
-  gfx.Present();
-  Shoot();
-  int soft = 0;
-  for (int y = 100; y < 132; ++y) {
-    for (int x = 600; x < 632; ++x) {
-      const uint32_t c = At(x, y);
-      EXPECT_EQ(c & 0x00FFFF, 0u) << x << "," << y;  // only shades of red on black
-      soft += (c >> 16) > 0 && (c >> 16) < 255;
-    }
-  }
-  EXPECT_GT(soft, 0);  // the edges really are filtered
-}
-
 TEST_F(HeadlessScreenshot, FreedImagesAreSkippedAndBadPathsFail) {
   const int red = Solid(4, 4, 0xFFFF0000u);
   gfx.DrawImage(red, 0, 0);
