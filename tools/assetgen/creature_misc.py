@@ -3,7 +3,7 @@
 import numpy as np
 from PIL import Image, ImageFilter
 
-from creature_base import Canvas, render, rng_for, composite
+from creature_base import Canvas, render, rng_for
 
 V = np.array
 

@@ -2,7 +2,7 @@
 riveted, with a green phosphor glow around them on transparent alpha."""
 
 import numpy as np
-from PIL import Image, ImageDraw, ImageFilter
+from PIL import Image, ImageFilter
 
 from creature_base import Canvas, render
 

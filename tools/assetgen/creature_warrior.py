@@ -4,7 +4,7 @@ frames stay consistent."""
 
 import numpy as np
 
-from creature_base import Canvas, render
+from creature_base import Canvas, composite, render
 
 V = np.array
 
@@ -279,7 +279,6 @@ def corpse_frames():
             cv2.ellipse((118, 194), n * 2.2, 4.5, 0, mat="acid", flat=0.6)
             pool = render(cv2, outline_mode="none", inner_lines=0)[0]
             body = render(cv)[0]
-            from creature_base import composite
             out.append(composite([pool, body]))
             continue
         out.append(render(cv)[0])
@@ -439,7 +438,7 @@ def attack_frames():
 
 def death_frames():
     out = []
-    specs = [
+    poses = [
         dict(top=0, arms=((10, 36), (162, 44)), jaw=1.0, lean=-6, tilt=-16, crouch=0,
              splash=[((80, 104), 8), ((98, 120), 5)]),
         dict(top=8, arms=((18, 20), (154, 74)), jaw=1.0, lean=10, tilt=26, crouch=14,
@@ -449,7 +448,7 @@ def death_frames():
         dict(top=56, arms=((24, 236), (150, 226)), jaw=0.6, lean=12, tilt=52, crouch=60,
              splash=[((90, 168), 11), ((102, 186), 7)], slump=62),
     ]
-    for sp in specs:
+    for sp in poses:
         cv = Canvas(172, 315)
         draw_front(cv, 86, sp["top"], sp["arms"], sp["jaw"], lean=sp["lean"], tilt=sp["tilt"],
                    crouch=sp["crouch"], splash=sp["splash"], slump=sp.get("slump", 0))
