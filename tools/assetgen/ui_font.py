@@ -255,3 +255,19 @@ def blit_text(canvas_rgb, sheet, s, x, y, colour, centred=True, cell=(29, 35), s
                 if m[yy, xx] and 0 <= tx < W:
                     canvas_rgb[ty, tx] = np.clip(g[yy, xx].astype(float) * np.array(colour) / 255.0, 0, 255)
         off += ADVANCE[f] + spacing
+
+
+def title_cover(text, height, stroke, chamfer, gap):
+    """Coverage of a word in the station lettering at any height (for logos on
+    consoles): each glyph as wide as its advance scaled to the height."""
+    k = height / 30.0
+    parts = []
+    for ch in text.upper():
+        if ch == " ":
+            parts.append(np.zeros((height, int(10 * k))))
+            continue
+        f = LARGE_CHARS.index(ch) if ch in LARGE_CHARS[1:] else None
+        w = int(round((ADVANCE[f] + (1 if ch.isdigit() else 3)) * k)) if f is not None else int(20 * k)
+        parts.append(render_glyph(ch, w, height, stroke, chamfer))
+        parts.append(np.zeros((height, gap)))
+    return np.hstack(parts[:-1])

@@ -762,11 +762,12 @@ def sm_back(rng, d):
     a = a + grain(rng, a.shape[0], a.shape[1], 0.03 * d, 60, 120)   # brushed finish over every plate
     rgb = metal(np.clip(a, 0, 1))
     screen_rgb(rgb, 15, 13, 443, 85, grid=10, level=0.14)
-    sheet = ui_font.large_font()
-    # title "PX-719" stencilled large on the screen with a green glow
-    title = np.zeros((Hh, W, 3))
-    ui_font.blit_text(title, sheet, "PX-719", 229, 31, (255, 255, 255), centred=True)
-    lum = title[..., 1] / 255.0
+    # title "PX-719" large on the screen with a green glow
+    cov = ui_font.title_cover("PX-719", 50, 9, 8, 9)
+    lum = np.zeros((Hh, W))
+    th, tw = cov.shape
+    x0 = 229 - tw // 2
+    lum[24:24 + th, x0:x0 + tw] = np.where(cov > 0.35, 0.75 + 0.25 * cov, 0)
     g = blur(lum, 4)
     rgb += g[..., None] * np.array([0, 160, 40]) * 1.2
     rgb = np.where((lum > 0)[..., None], np.array([140, 255, 150.0]) * lum[..., None] + np.array([0, 30, 0]), rgb)
