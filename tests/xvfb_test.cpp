@@ -70,7 +70,9 @@ TEST_P(RealGameUnderXvfb, LauncherLoadingMenusAndQuit) {
     std::string file = out + "/" + prefix + shot + ".png";
     ASSERT_TRUE(std::filesystem::exists(file)) << file;
     // The loading shot may fall into the black pause before the fade.
-    if (std::string(shot) != "loading") EXPECT_GT(std::filesystem::file_size(file), 2000u) << file;
+    if (std::string(shot) != "loading") {
+      EXPECT_GT(std::filesystem::file_size(file), 2000u) << file;
+    }
   }
   EXPECT_EQ(testing::ReadBytes("api.dat"),
             (std::vector<uint8_t>{0xE1, 0x10, 0, 0, static_cast<uint8_t>(choice), 0, 0, 0}));
