@@ -174,19 +174,21 @@ void UpdateOccupants(Game& g) {
 
 int SpawnDivisor(int wave) { return wave < kFullDivisorWave ? 5 - wave : 1; }
 
-// The rate test comes first and the kind table is filled only for a spawn;
-// the draws are the same as filling it first.
 void SpawnRoll(Game& g, int r) {
   Room& room = g.world.RoomTable[r];
-  bool hive = r == kHiveRoom;
-  bool watched = PlayerCrewInRoom(g, r);
-  int s = (hive || watched) ? 0 : room.slime_count;
+  int s = room.slime_count;
+  FillSpawnTable(g, s);
+  if (PlayerCrewInRoom(g, r)) {
+    SetSpawnTable(g, Warrior);
+    s = 0;
+  }
+  if (r == kHiveRoom) {
+    SetSpawnTable(g, Queen);
+    s = 0;
+  }
   int range = s < kEggSlimeThreshold ? kCalmSpawnRange : kSlimySpawnRange;
   int divisor = SpawnDivisor(g.crew.PlayerStats[1][4]);
   if (RAND(g, 1, range) > room.info.spawn_weight / divisor) return;
-  if (hive) SetSpawnTable(g, Queen);
-  else if (watched) SetSpawnTable(g, Warrior);
-  else FillSpawnTable(g, s);
   int kind = g.aliens.SpawnTable[RAND(g, 1, 100)];
   PlaceSpawned(g, room.occupant, kind);
 }
