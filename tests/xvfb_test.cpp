@@ -79,6 +79,17 @@ TEST_P(RealGameUnderXvfb, LauncherLoadingMenusAndQuit) {
   EXPECT_EQ(testing::ReadBytes("opt.dat").size(), 108u) << "the binding screen wrote opt.dat";
 }
 
+TEST(RealGameHook, ExitAfterFramesEndsTheLauncherUnattended) {
+  if (!Have("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+  testing::TempWorkDir dir;
+  std::string cmd = "SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 PX719_EXIT_AFTER_FRAMES=30 timeout 60 "
+                    "xvfb-run -a -s '-screen 0 1024x768x24' " + std::string(PX_GAME_BIN) + " >game.log 2>&1";
+  int raw = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 0);
+  EXPECT_FALSE(std::filesystem::exists("api.dat")) << "the game display never opened";
+}
+
 INSTANTIATE_TEST_SUITE_P(BackEnds, RealGameUnderXvfb, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int>& i) { return i.param == 0 ? "OpenGL" : "Software"; });
 
