@@ -33,6 +33,14 @@ def lerp(a, b, t):
     return tuple(V(a, float) * (1 - t) + V(b, float) * t)
 
 
+def fang(cv, base, tip, w, shade=1.0):
+    """A pointed tooth: a narrow triangle from a root of half-width w."""
+    d = V(tip, float) - V(base, float)
+    n = V([-d[1], d[0]]) / max(np.hypot(*d), 1e-6) * w
+    pts = [tuple(V(base) + n), tuple(V(tip)), tuple(V(base) - n)]
+    cv.poly(pts, mat="teeth", soft=0.8, shade=shade, bias=(-0.2, -0.3))
+
+
 # ---------------------------------------------------------------- side view
 
 def side_skeleton(phase, dx=0.0, bob=0.0):
@@ -45,7 +53,7 @@ def side_skeleton(phase, dx=0.0, bob=0.0):
     sk["neck"] = (89 + dx, 47 + bob)
     sk["head"] = (99 + dx, 36 + bob)
     sk["head_ang"] = 20.0
-    sk["jaw"] = 0.35
+    sk["jaw"] = 0.5
     # legs: toe contact points
     for name, ph, sh in (("leg_n", phase, 1.0), ("leg_f", -phase, 0.55)):
         toe_x = 70 + dx + ph * 24
@@ -88,14 +96,10 @@ def draw_head_side(cv, c, ang, jaw, scale=1.0, shade=1.0):
     cv.ellipse(at(14, -6), 16 * s, (4 + jaw * 5) * s, ang + 6 + jaw * 10, mat="flesh",
                shade=0.8 * shade)
     cv.capsule(jc, jend, 6 * s, 3.5 * s, mat="shell", shade=0.9 * shade, ribs=(4 * s, 0.3))
-    # teeth of both jaws
+    # lower teeth along the jaw
     for i in range(5):
-        t = 0.35 + i * 0.15
-        p = lerp(at(6, -4), at(28, -5), t)
-        cv.capsule(p, (p[0] + 0.5 * s, p[1] + 3.5 * s), 1.3 * s, 0.6 * s, mat="teeth",
-                   shade=shade)
         q = lerp(jc, jend, 0.3 + i * 0.14)
-        cv.capsule(q, (q[0], q[1] - 3 * s), 1.2 * s, 0.5 * s, mat="teeth", shade=shade)
+        fang(cv, q, (q[0] + 0.3 * s, q[1] - 3.8 * s), max(0.9, 1.0 * s), shade)
     # inner jaw peeking out
     if jaw > 0.5:
         ij = at(18, -7)
@@ -113,8 +117,13 @@ def draw_head_side(cv, c, ang, jaw, scale=1.0, shade=1.0):
         cv.ridge((p[0] + ux * r, p[1] + uy * r), (p[0] - ux * r * 0.6, p[1] - uy * r * 0.6),
                  2.0 * s, 0.9)
     cv.ridge(at(24, 4), at(-38, 13), 2.2 * s, 1.2)
-    # lip ridge over the teeth
+    # lip ridge, bared gum and the upper fangs below it
     cv.capsule(at(4, -5), at(28, -4), 2.4 * s, 1.8 * s, mat="shell", group=g, shade=shade)
+    cv.capsule(at(7, -8), at(27, -6.5), 1.6 * s, 1.3 * s, mat="flesh", shade=shade * 0.9)
+    for i in range(6):
+        p = lerp(at(8, -8.5), at(27, -7), i / 5.0)
+        ln = (4.6 - abs(i - 2.5) * 0.4) * s
+        fang(cv, p, (p[0] + 0.4 * s, p[1] + ln), max(0.9, 1.1 * s), shade)
     return g
 
 
