@@ -118,6 +118,14 @@ TEST_F(Behaviour, VictimHandedToTheHighestIndexPresentAfter50Frames) {
   EXPECT_EQ(crew(1).dead, 0);
 }
 
+TEST_F(Behaviour, VictimOutsideTheCrewCountsAsGone) {
+  crew(2).room = kRoom;
+  Put(kRoom, Warrior, 900, 1, Attacking).victim = 9;
+  AttackStep(g(), kRoom);
+  EXPECT_EQ(occ(kRoom).victim, 2);
+  EXPECT_EQ(occ(kRoom).meter, 1);
+}
+
 TEST_F(Behaviour, AttackEndsWhenNobodyIsLeftAndItsSoundReturnsWithTheNext) {
   LoadAlienSounds();
   crew(1).room = kRoom;

@@ -248,6 +248,17 @@ TEST_F(Kills, CreditPointsAndRemainsByKindAndMode) {
   }
 }
 
+TEST_F(Kills, CreditOutsideThePlayersKillsWithoutIndexingPastTheStats) {
+  ClearCrew();
+  for (int shooter : {3, 250}) {
+    Put(50, Warrior, 700).shot_by = shooter;   // e.g. written by the state driver
+    UpdateOccupants(g());
+    EXPECT_EQ(occ(50).kind, None) << "shot_by " << shooter;
+  }
+  EXPECT_EQ(stats(1, 5) + stats(2, 5), 0);
+  EXPECT_EQ(g().effects.CorpseList.size(), 2u);
+}
+
 // ---------------------------------------------------------------- survivor
 
 using SurvivorLife = AliensFixture;
