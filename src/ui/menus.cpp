@@ -25,21 +25,23 @@ constexpr int kClickHeight = 47;
 constexpr int kContinueItem = 2;
 constexpr int kBindingDone = 8;
 
+enum class Kind { Plain, Main, Binding };
+
 struct Screen {
   std::string title;
   std::vector<std::string> labels;
   int boxY, boxW;
   int hoverHeight;
-  int rowOffset;
+  Kind kind = Kind::Plain;
 };
 
-const Screen kMainMenu{"MAIN MENU", {"NEW GAME", "CONTINUE GAME", "OPTIONS", "QUIT"}, 384, 380, 38, 0};
-const Screen kNewGame{"NEW GAME", {"ONE PLAYER", "TWO PLAYERS", "CANCEL"}, 388, 380, 38, 0};
-const Screen kOptions{"OPTIONS", {"SETTINGS", "KEYS", "DONE"}, 384, 380, 47, 0};
-const Screen kKeys{"KEYS", {"PLAYER 1", "PLAYER 2", "DONE"}, 384, 512, 47, 0};
+const Screen kMainMenu{"MAIN MENU", {"NEW GAME", "CONTINUE GAME", "OPTIONS", "QUIT"}, 384, 380, 38, Kind::Main};
+const Screen kNewGame{"NEW GAME", {"ONE PLAYER", "TWO PLAYERS", "CANCEL"}, 388, 380, 38};
+const Screen kOptions{"OPTIONS", {"SETTINGS", "KEYS", "DONE"}, 384, 380, 47};
+const Screen kKeys{"KEYS", {"PLAYER 1", "PLAYER 2", "DONE"}, 384, 512, 47};
 const Screen kSettings{"SETTINGS",
                        {"MUSIC PLAYBACK", "SOUND PLAYBACK", "MINIMAP", "COMPASS", "BIO-TRACE", "DONE"},
-                       384, 380, 47, 0};
+                       384, 380, 47};
 const std::vector<std::string> kBindingLabels{
     "LEFT.................", "UP....................", "RIGHT..............", "DOWN...............",
     "SHOOT..............", "USE..................", "CHANGE CHAR...", "DONE"};
@@ -52,7 +54,7 @@ void Fill(Game& g, const Screen& s) {
   m.itemCount = static_cast<int>(s.labels.size());
   for (int i = 1; i <= m.itemCount; ++i) m.MenuLabels[i] = s.labels[i - 1];
   m.boxHeight = 61 * m.itemCount;
-  m.firstRowY = 384 - (61 * m.itemCount) / 2 + 15 + s.rowOffset;
+  m.firstRowY = 384 - (61 * m.itemCount) / 2 + 15 + (s.kind == Kind::Binding ? kBindingRowOffset : 0);
 }
 
 void ResetPulse(MenuState& m) {
@@ -70,7 +72,7 @@ void StepPulse(MenuState& m) {
 
 // The main menu's CONTINUE GAME is out of reach while no game is in progress.
 bool Skipped(const Game& g, const Screen& s, int item) {
-  return &s == &kMainMenu && item == kContinueItem && g.shell.gameInProgress == 0;
+  return s.kind == Kind::Main && item == kContinueItem && g.shell.gameInProgress == 0;
 }
 
 bool MouseMoved(Game& g, int mx, int my) {
@@ -101,7 +103,7 @@ struct RowRect {
 };
 
 RowRect RowOf(const Screen& s, int item) {
-  if (s.rowOffset != 0 && item < kBindingDone) return {174, 675};
+  if (s.kind == Kind::Binding && item < kBindingDone) return {174, 675};
   return {327, 370};
 }
 
@@ -207,7 +209,7 @@ void ToggleSetting(Game& g, int index) {
 }
 
 void DrawSettingItems(Game& g) {
-  const int done = kSettings.labels.size();
+  const int done = static_cast<int>(kSettings.labels.size());
   for (int item = 1; item < done; ++item) {
     int L = Level(g, item);
     if (g.Settings[item] != 0)
@@ -223,7 +225,7 @@ void DrawSettingItems(Game& g) {
 
 Screen BindingScreen(const Game& g) {
   return Screen{"PLAYER " + std::to_string(g.menu.bindingsPlayer) + " KEYS", kBindingLabels, 454, 700, 47,
-                kBindingRowOffset};
+                Kind::Binding};
 }
 
 void LeaveBindings(Game& g) {
@@ -306,7 +308,7 @@ void KeysMenuStep(Game& g) {
 }
 
 void SettingsMenuStep(Game& g) {
-  const int done = kSettings.labels.size();
+  const int done = static_cast<int>(kSettings.labels.size());
   if (KeyHit(g, kEscape)) {
     WriteSettings(g);
     GoTo(g, OptionsMenu);
