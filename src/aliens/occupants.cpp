@@ -21,23 +21,9 @@ constexpr int kCalmSpawnRange = 100000;   // N of the spawn roll below the egg t
 constexpr int kSlimySpawnRange = 20000;
 constexpr int kFullDivisorWave = 4;       // from this wave on the divisor is 1
 constexpr int kWaveThresholdStep = 2000;
-constexpr int kLastWave = 50;
 constexpr int kDarkRoomPick = 35;         // RAND(1, 100) == 35 makes a room dark
 
 Occupant& OccupantOf(Game& g, int r) { return g.world.RoomTable[r].occupant; }
-
-// A fresh occupant record: mode Roaming and every counter 0.
-void Place(Occupant& o, int kind, int x, int facing) {
-  o.kind = kind;
-  o.x = x;
-  o.facing = facing;
-  o.mode = Roaming;
-  o.meter = 0;
-  o.victim = 0;
-  o.shot_by = 0;
-  o.respawn_delay = 0;
-  o.age = 0;
-}
 
 void Vacate(Occupant& o) {
   o.kind = None;
@@ -58,7 +44,7 @@ void SetSpawnTable(Game& g, int kind) {
 void PlaceSpawned(Game& g, Occupant& o, int kind) {
   int x = RAND(g, 0, kRingLength);
   int facing = kind == Egg ? 1 : RAND(g, 1, 2);
-  Place(o, kind, x, facing);
+  PlaceOccupant(o, kind, x, facing);
   o.hit_points = kind == Queen ? kQueenHitPoints : 0;
 }
 
@@ -104,7 +90,7 @@ void PlaceSurvivorInPick(Game& g) {
   if (r == 0) return;
   Occupant& o = OccupantOf(g, r);
   int x = RAND(g, 0, kRingLength);
-  Place(o, Survivor, x, 1);
+  PlaceOccupant(o, Survivor, x, 1);
 }
 
 }  // namespace
@@ -229,6 +215,18 @@ int PickRoom(Game& g) {
   AlienState& a = g.aliens;
   if (a.candidateCount < 1) return 0;
   return a.RoomCandidates[RAND(g, 1, a.candidateCount)];
+}
+
+void PlaceOccupant(Occupant& o, int kind, int x, int facing) {
+  o.kind = kind;
+  o.x = x;
+  o.facing = facing;
+  o.mode = Roaming;
+  o.meter = 0;
+  o.victim = 0;
+  o.shot_by = 0;
+  o.respawn_delay = 0;
+  o.age = 0;
 }
 
 bool CrewInRoom(const Game& g, int c, int r) {

@@ -35,6 +35,9 @@ void RelocateSurvivor(Game& g);
 // when the list is empty.
 int PickRoom(Game& g);
 bool PlayerCrewInRoom(const Game& g, int r);
+// A new occupant: kind, position and facing, mode Roaming, every counter 0
+// (hit_points is left to the caller).
+void PlaceOccupant(Occupant& o, int kind, int x, int facing);
 bool CrewInRoom(const Game& g, int c, int r);   // false for c outside 1..6
 
 }  // namespace px

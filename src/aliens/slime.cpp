@@ -12,7 +12,6 @@ namespace px {
 
 namespace {
 
-constexpr int kLastWave = 50;
 constexpr int kFirstQueenWave = 4;     // from this wave on every wave sends a queen
 constexpr int kPartialBlackoutWave = 4;
 constexpr int kFullBlackoutWave = 5;
@@ -66,30 +65,18 @@ void CollectQueenRooms(Game& g) {
 }
 
 void PlaceWaveQueen(Game& g, int r) {
+  int x = RAND(g, 0, kRingLength);
+  int facing = RAND(g, 1, 2);
   Occupant& o = g.world.RoomTable[r].occupant;
-  o.kind = Queen;
-  o.x = RAND(g, 0, kRingLength);
-  o.facing = RAND(g, 1, 2);
-  o.mode = Roaming;
-  o.meter = 0;
-  o.victim = 0;
-  o.shot_by = 0;
-  o.respawn_delay = 0;
-  o.age = 0;
+  PlaceOccupant(o, Queen, x, facing);
   o.hit_points = kQueenHitPoints;
 }
 
 void Hatch(Game& g, int r) {
   Occupant& o = g.world.RoomTable[r].occupant;
   AddCorpse(g, r, o.x, Egg, o.facing);
-  o.kind = Hugger;
-  o.facing = RAND(g, 1, 2);
-  o.mode = Roaming;
-  o.meter = 0;
-  o.victim = 0;
-  o.shot_by = 0;   // a shot that hit the egg in this frame is lost
-  o.respawn_delay = 0;
-  o.age = 0;
+  // shot_by goes back to 0 too: a shot that hit the egg in this frame is lost.
+  PlaceOccupant(o, Hugger, o.x, RAND(g, 1, 2));
 }
 
 }  // namespace
