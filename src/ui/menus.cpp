@@ -64,7 +64,8 @@ void ResetPulse(MenuState& m) {
 
 void StepPulse(MenuState& m) {
   if (m.pulseRising == 0) {
-    if (--m.pulseValue <= 0) m.pulseRising = 1;
+    if (m.pulseValue > 0) --m.pulseValue;
+    if (m.pulseValue == 0) m.pulseRising = 1;
   } else {
     if (++m.pulseValue >= kPulseTop) m.pulseRising = 0;
   }
