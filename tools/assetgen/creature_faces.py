@@ -312,12 +312,12 @@ def alien_face():
     gums drawn back from both rows of teeth, the inner jaw thrust out."""
     cv = Canvas(W, H)
     # back tubes and the neck
-    for a, b in (((40, 150), (4, 112)), ((52, 164), (10, 146)), ((30, 136), (2, 90))):
+    for a, b in (((30, 176), (2, 150)), ((44, 186), (14, 178)), ((22, 160), (0, 124))):
         cv.capsule(a, b, 9, 5, mat="shell", ribs=(7, 0.3), shade=0.5)
     g = cv.new_group()
-    cv.capsule((58, 190), (96, 116), 26, 17, mat="shell", group=g, shade=0.62)
+    cv.capsule((36, 200), (96, 120), 27, 17, mat="shell", group=g, shade=0.62)
     for k in range(6):
-        cv.ridge((40 + k * 7, 178 - k * 12), (80 + k * 6, 186 - k * 12), 3, 1.6)
+        cv.ridge((22 + k * 10, 180 - k * 12), (62 + k * 8, 196 - k * 12), 3, 1.6)
     # lower jaw, dropped open
     g = cv.new_group()
     cv.poly([(98, 122), (122, 132), (164, 156), (166, 166), (146, 170), (110, 156), (94, 138)],
@@ -341,14 +341,14 @@ def alien_face():
         cv.capsule((x, y), (x + 2.0, y - ln), 2.3, 0.5, mat="teeth")
     # skull: long dome, face plate, upper gums and teeth
     g = cv.new_group()
-    cv.ellipse((86, 64), 82, 38, 26, mat="shell", group=g)
+    cv.ellipse((72, 54), 100, 40, 28, mat="shell", group=g)
     cv.poly([(120, 76), (168, 102), (176, 116), (170, 121), (116, 118), (104, 100)], mat="shell",
             group=g, soft=5)
-    for k in range(7):
-        t = k / 10.0
-        cx, cy = 18 + t * 100, 28 + t * 50
+    for k in range(8):
+        t = k / 11.0
+        cx, cy = 4 + t * 110, 18 + t * 58
         cv.ridge((cx - 6, cy + 16), (cx + 10, cy - 18), 2.6, 1.3)
-    cv.ridge((20, 30), (150, 96), 4, 2.6)
+    cv.ridge((0, 14), (150, 96), 4, 2.6)
     cv.bump((140, 104), 10, 5, -2.5)
     cv.capsule((116, 116), (172, 119), 3.4, 3.0, mat="flesh", shade=0.85)
     for k in range(10):
