@@ -694,7 +694,10 @@ def slime(rng, d):
     val = 0.08 + 0.5 * diff * (0.4 + 0.6 * np.clip(hgt * 1.4, 0, 1)) + rim + 0.95 * spec - cavity * 0.5
     val = quantise(np.clip(val, 0.03, 1.0), 24 + int(24 * d))
     rgb = grey_rgb(val)
-    return apply_mask(rgb, body)
+    # gaps between the strands: the wall behind shows through where the growth
+    # is thinnest (black for hidden tiles, the glow of lit machinery otherwise)
+    gaps = body & (hgt < 0.1) & (edge > 0.9)
+    return apply_mask(rgb, body & ~gaps)
 
 
 def floor(rng, d):
