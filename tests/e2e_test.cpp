@@ -1,5 +1,7 @@
 // End-to-end scripts through the real start-up and main loop, run by the
 // headless driver in a fresh working directory.
+#include <sys/stat.h>
+
 #include "headless_runner.h"
 
 namespace px {
@@ -221,6 +223,16 @@ TEST_F(EndToEnd, OptDirectoryIsIgnoredAndNotReplaced) {
   EXPECT_TRUE(run.Has("Settings[2] 1"));
   EXPECT_TRUE(run.Has("screenState 6"));
   EXPECT_TRUE(std::filesystem::is_directory("opt.dat"));
+}
+
+TEST_F(EndToEnd, UnwritableDirectoryRunsOnWithoutFiles) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
+  chmod(dir.path().c_str(), 0555);
+  auto run = RunHeadless("frame\npress 40\npress 13\nframe\npress 13\nframe\npress 27\nframe\ndump screenState\n");
+  chmod(dir.path().c_str(), 0755);
+  EXPECT_TRUE(run.Has("screenState 6"));
+  EXPECT_FALSE(std::filesystem::exists("opt.dat"));
+  EXPECT_FALSE(std::filesystem::exists("api.dat"));
 }
 
 TEST_F(EndToEnd, OutOfRangeBindingsAreHarmlessInMenusAndPlay) {

@@ -32,13 +32,19 @@ struct HeadlessRun {
   }
 };
 
-// Runs the script in the current working directory.
+// Runs the script in the current working directory. The script and the
+// driver's stderr live outside it, so that the directory may be read-only.
 inline HeadlessRun RunHeadless(const std::string& script, const std::string& args = "") {
+  static int counter = 0;
+  const std::string base = (std::filesystem::temp_directory_path() /
+                            ("px719-run-" + std::to_string(getpid()) + "-" + std::to_string(++counter)))
+                               .string();
+  const std::string scriptFile = base + ".txt", errFile = base + ".err";
   {
-    std::ofstream s("script.txt");
+    std::ofstream s(scriptFile);
     s << script;
   }
-  std::string cmd = std::string(PX_HEADLESS_BIN) + " " + args + " script.txt 2>stderr.txt";
+  std::string cmd = std::string(PX_HEADLESS_BIN) + " " + args + " " + scriptFile + " 2>" + errFile;
   HeadlessRun run;
   FILE* pipe = popen(cmd.c_str(), "r");
   if (pipe == nullptr) return run;
@@ -49,8 +55,10 @@ inline HeadlessRun RunHeadless(const std::string& script, const std::string& arg
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   std::istringstream lines(text);
   for (std::string l; std::getline(lines, l);) run.out.push_back(l);
-  std::ifstream e("stderr.txt");
+  std::ifstream e(errFile);
   run.err.assign(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
+  std::filesystem::remove(scriptFile);
+  std::filesystem::remove(errFile);
   return run;
 }
 

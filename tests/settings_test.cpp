@@ -147,5 +147,29 @@ TEST_F(SettingsTest, UnwritableDirectoryFailsSilently) {
   EXPECT_FALSE(std::filesystem::exists("opt.dat"));
 }
 
+// A working directory that refuses every write, whoever runs the tests.
+class ReadOnlyPlatform : public HeadlessPlatform {
+ public:
+  bool WriteFile(const std::string&, const std::vector<uint8_t>&) override { return false; }
+  bool RemoveFile(const std::string&) override { return false; }
+};
+
+TEST(SettingsWrite, RefusedWriteKeepsTheTablesAndTheOldFile) {
+  testing::TempWorkDir dir;
+  std::vector<int32_t> old{2992, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  old.resize(27, 5);
+  testing::WriteInts("opt.dat", old);
+  ReadOnlyPlatform platform;
+  Game g(&platform);
+  SetDefaultSettings(g);
+  SetDefaultBindings(g);
+  g.Settings[4] = 0;
+  WriteSettings(g);
+  EXPECT_EQ(g.Settings[4], 0);
+  EXPECT_EQ(g.KeyBindings[1][1], 37);
+  EXPECT_EQ(testing::ReadBytes("opt.dat").size(), 108u);
+  EXPECT_EQ(testing::ReadBytes("opt.dat")[4], 0) << "the old file is still there";
+}
+
 }  // namespace
 }  // namespace px
