@@ -177,8 +177,16 @@ def board(rng, d):
         rivet(a, x, 354, 2)
     a = a + grain(rng, a.shape[0], a.shape[1], 0.03 * d, 60, 120)   # brushed finish over every plate
     rgb = metal(np.clip(a, 0, 1))
-    # view lip: a bright bevelled edge around the viewing window
+    # view lip: a bright bevelled edge around the viewing window, with bolted
+    # corner plates just outside it
     frame_rgb(rgb, VIEW[0] - 6, VIEW[1] - 6, VIEW[2] + 6, VIEW[3] + 6, 6)
+    for cx, cy, sx, sy in ((VIEW[0] - 6, VIEW[1] - 6, -1, -1), (VIEW[2] + 6, VIEW[1] - 6, 1, -1),
+                           (VIEW[0] - 6, VIEW[3] + 6, -1, 1), (VIEW[2] + 6, VIEW[3] + 6, 1, 1)):
+        g = np.full((14, 14), 0.62)
+        bevel_rect(g, 0, 0, 14, 14, 0.6, 0.25, 0.3, 2)
+        rivet(g, 7, 7, 2.4)
+        px, py = cx - sx * 3, cy - sy * 3            # over the corner of the lip
+        rgb[py - 7:py + 7, px - 7:px + 7] = metal(np.clip(g, 0, 1))
     # screens and accents
     screen_rgb(rgb, 332, 463, 400, 654, grid=12)
     screen_rgb(rgb, 411, 461, 611, 657, grid=0, level=0.1)
@@ -358,6 +366,7 @@ def blast_door(w, rng, d, right):
             screw(a, x, y, 2.2, 0.55)
     a = a + grain(rng, a.shape[0], a.shape[1], 0.03 * d, 60, 120)   # brushed finish over every plate
     rgb = metal(np.clip(a, 0, 1))
+    hazard_rgb(rgb, 62 if right else 8, 259, w - 8 if right else 340, 266, 12)
     if right:
         hazard_rgb(rgb, 6, 6, 36, Hh - 6, 18)
         for y in (12, 263):
