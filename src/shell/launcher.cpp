@@ -90,8 +90,12 @@ void Drag(Game& g, int mx, int my) {
   if (l.dragging == 0) return;
   if (g.platform->ButtonDown(1)) {
     ClearHover(l, 4);
-    l.windowX += mx - l.grabX;
-    l.windowY += my - l.grabY;
+    // The pointer inside the window, taken from its desktop position: the
+    // window-relative position lags behind a window that has just moved.
+    int cx = 0, cy = 0;
+    g.platform->CursorDesktop(cx, cy);
+    l.windowX += (cx - l.windowX) - l.grabX;
+    l.windowY += (cy - l.windowY) - l.grabY;
     g.platform->MoveWindow(l.windowX, l.windowY);
   } else {
     l.dragging = 0;
