@@ -85,6 +85,10 @@ bool SdlPlatform::InitVideo() {
   if (!videoUp_) {
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");  // naming a driver would turn batching off
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // The software driver's window surface goes straight to the window
+    // system; SDL would otherwise show it through an OpenGL texture, which
+    // on a machine without a GPU doubles the cost of every frame.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     videoUp_ = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
     if (videoUp_) SDL_StopTextInput();  // keys are polled; no input method windows
   }
@@ -106,16 +110,16 @@ bool SdlPlatform::ModeExists(int, int, int depth, int refresh) {
   return true;
 }
 
-bool SdlPlatform::OpenSdlWindow(const std::string& title, int w, int h, Uint32 flags,
-                                int driverIndex) {
+bool SdlPlatform::OpenSdlWindow(const std::string& title, SDL_Rect place, int w, int h,
+                                Uint32 flags, int driverIndex) {
   DestroyWindow();
   if (!InitVideo()) return false;
-  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                             flags);
+  if (place.w <= 0) place = SDL_Rect{int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), w, h};
+  window_ = SDL_CreateWindow(title.c_str(), place.x, place.y, place.w, place.h, flags);
   if (!window_) return false;
   renderer_ = SDL_CreateRenderer(window_, driverIndex, SDL_RENDERER_TARGETTEXTURE);
   if (renderer_)
-    target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    target_ = SDL_CreateTexture(renderer_, TargetFormat(), SDL_TEXTUREACCESS_TARGET, w, h);
   if (!target_) {
     DestroyWindow();
     return false;
@@ -130,6 +134,18 @@ bool SdlPlatform::OpenSdlWindow(const std::string& title, int w, int h, Uint32 f
   SDL_SetRenderTarget(renderer_, target_);
   Clear();
   return true;
+}
+
+// The software renderer scales the target into the window surface once per
+// frame; a target in the surface's own format keeps that a plain stretch
+// instead of a conversion through a temporary surface.
+Uint32 SdlPlatform::TargetFormat() const {
+  SDL_RendererInfo info;
+  const Uint32 windowFormat = SDL_GetWindowPixelFormat(window_);
+  if (SDL_GetRendererInfo(renderer_, &info) == 0 && SDL_strcmp(info.name, "software") == 0 &&
+      SDL_BYTESPERPIXEL(windowFormat) == 4)
+    return windowFormat;
+  return SDL_PIXELFORMAT_ARGB8888;
 }
 
 void SdlPlatform::DestroyWindow() {
@@ -149,7 +165,8 @@ void SdlPlatform::DestroyWindow() {
 }
 
 bool SdlPlatform::OpenWindow(const std::string& title, int w, int h) {
-  if (!OpenSdlWindow(title, w, h, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN, -1)) return false;
+  if (!OpenSdlWindow(title, SDL_Rect{0, 0, 0, 0}, w, h, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN, -1))
+    return false;
   SetPacing(true, 0);
   return true;
 }
@@ -159,9 +176,13 @@ bool SdlPlatform::OpenDisplay(const std::string& title, int driver, int refresh)
   const char* name = kDriverNames[driver == 0 ? 0 : 1];
   const int index = RenderDriverIndex(name);
   if (index < 0) return false;
-  Uint32 flags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_SHOWN;
+  // Created borderless over the whole display, so it covers the desktop even
+  // where no window manager applies the fullscreen state.
+  SDL_Rect desktop{0, 0, 0, 0};
+  SDL_GetDisplayBounds(0, &desktop);
+  Uint32 flags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN;
   if (driver == 0) flags |= SDL_WINDOW_OPENGL;
-  if (!OpenSdlWindow(title, 1024, 768, flags, index)) return false;
+  if (!OpenSdlWindow(title, desktop, 1024, 768, flags, index)) return false;
   SetPacing(refresh != 0, refresh);
   return true;
 }
@@ -288,9 +309,9 @@ void SdlPlatform::Clear() {
 
 void SdlPlatform::Present() {
   if (!renderer_) return;
-  int outW = 0, outH = 0;
-  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
   SDL_SetRenderTarget(renderer_, nullptr);
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(renderer_, &outW, &outH);  // the target's size while one is set
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);

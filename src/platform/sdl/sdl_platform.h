@@ -83,8 +83,11 @@ class SdlPlatform : public Platform {
   };
 
   bool InitVideo();
-  bool OpenSdlWindow(const std::string& title, int w, int h, Uint32 flags, int driverIndex);
+  // A window at `place` drawing w x h frames; a centred place when its w is 0.
+  bool OpenSdlWindow(const std::string& title, SDL_Rect place, int w, int h, Uint32 flags,
+                     int driverIndex);
   void DestroyWindow();
+  Uint32 TargetFormat() const;
   void SetPacing(bool paced, int refresh);
   void SleepUntil(double deadlineMs);
   void PaceAfterPresent();
