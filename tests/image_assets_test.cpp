@@ -17,7 +17,7 @@ namespace {
 
 enum Colour { RGB = 2, RGBA = 6, PALETTE = 3 };
 
-struct ImageSpec {
+struct ImageEntry {
   const char* name;
   int width, height;
   Colour colour;
@@ -25,7 +25,7 @@ struct ImageSpec {
 };
 
 // Launcher, fonts, menus, play screen, HUD, occupants and walls, in catalogue order.
-const ImageSpec kImages[] = {
+const ImageEntry kImages[] = {
     {"sm_back.png", 480, 360, RGB, 159412},
     {"sm_tab.png", 310, 59, RGB, 974},
     {"sm_ticker.png", 34, 17, PALETTE, 352},
@@ -210,7 +210,7 @@ TEST(ImageAssets, CatalogueHasEveryPictureOnce) {
 }
 
 TEST(ImageAssets, EveryPictureHasItsSizeTypeDepthAndByteCount) {
-  for (const ImageSpec& s : kImages) {
+  for (const ImageEntry& s : kImages) {
     SCOPED_TRACE(s.name);
     std::vector<unsigned char> d = ReadFile(GfxPath(s.name));
     ASSERT_FALSE(d.empty()) << "missing";
@@ -225,7 +225,7 @@ TEST(ImageAssets, EveryPictureHasItsSizeTypeDepthAndByteCount) {
 }
 
 TEST(ImageAssets, EveryPictureDecodes) {
-  for (const ImageSpec& s : kImages) {
+  for (const ImageEntry& s : kImages) {
     SCOPED_TRACE(s.name);
     int w = 0, h = 0;
     std::vector<unsigned char> px = DecodeRgb(GfxPath(s.name), &w, &h);

@@ -649,7 +649,7 @@ def panel_destroyed(rng, d):
 
 def slime(rng, d):
     """Glossy alien resin grown over a segment, overhanging 16 px each side:
-    lumps and sinews lit from above with wet specular highlights."""
+    lumps and sinews lit from above with wet glossy highlights."""
     w = 84
     yy, xx = np.mgrid[0:H, 0:w].astype(float)
     r = np.random.default_rng(23)
@@ -687,11 +687,11 @@ def slime(rng, d):
     diff = np.clip((nx * lx + ny * ly + nz * lz) / ln, 0, 1)
     hx, hy, hz = lx / ln, ly / ln, lz / ln + 1
     hn = np.sqrt(hx * hx + hy * hy + hz * hz)
-    spec = np.clip((nx * hx + ny * hy + nz * hz) / hn, 0, 1) ** 32
+    gloss = np.clip((nx * hx + ny * hy + nz * hz) / hn, 0, 1) ** 32
     # rim light from below-right, soft
     rim = np.clip(nx * 0.5 + ny * 0.6, 0, 1) ** 2 * 0.25
     cavity = np.clip(0.25 - hgt, 0, 0.25) * 2.0
-    val = 0.07 + 0.46 * diff * (0.35 + 0.65 * np.clip(hgt * 1.4, 0, 1)) + rim + 1.1 * spec - cavity * 0.5
+    val = 0.07 + 0.46 * diff * (0.35 + 0.65 * np.clip(hgt * 1.4, 0, 1)) + rim + 1.1 * gloss - cavity * 0.5
     val = quantise(np.clip(val, 0.03, 1.0), 24 + int(24 * d))
     rgb = grey_rgb(val)
     # gaps between the strands: the wall behind shows through where the growth
