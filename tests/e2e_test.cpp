@@ -110,6 +110,20 @@ TEST_F(EndToEnd, MusicCallsInOrder) {
   EXPECT_EQ(run.out.front(), "sound data\\sfx\\tick.wav channel=1") << "the launcher's RUN GAME tick";
 }
 
+TEST_F(EndToEnd, PlayMusicKeepsPlayingInTheMenusAndRestartsWithANewGame) {
+  testing::CopyMusic();
+  auto run = RunHeadless(
+      "frame\npress 13\nframe\npress 13\nframe 3\nsounds\n"   // a game: track1
+      "press 27\nframe 3\nsounds\n"                              // back in the main menu
+      "press 13\nframe\npress 13\nframe\nsounds\n");             // a new game again
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> music = testing::Matching(run.out, "music");
+  ASSERT_EQ(music.size(), 12u);
+  EXPECT_EQ(music[6], "music open data\\music\\track1.ogg ok");
+  EXPECT_EQ(music[8], "music stop");
+  EXPECT_EQ(music[10], "music open data\\music\\track1.ogg ok");
+}
+
 TEST_F(EndToEnd, MissingMusicLeavesItSilent) {
   auto run = RunHeadless("frame\nsounds\n");
   ASSERT_EQ(run.status, 0) << run.err;
