@@ -453,6 +453,8 @@ TEST_F(SdlDummy, ChannelHandlesStayTiedToTheirSound) {
   const std::vector<uint8_t> longWav = MakeWav(22050, 16, 22050 * 3);  // 3 s
   const int early = p.LoadSound(shortWav.data(), shortWav.size(), "short");  // before the mixer
   ASSERT_GT(early, 0);
+  const std::vector<uint8_t> truncated(shortWav.begin(), shortWav.begin() + 30);
+  EXPECT_EQ(p.LoadSound(truncated.data(), truncated.size(), "cut"), 0);
   EXPECT_EQ(p.PlaySound(early), 0);  // silent until audio is up
   ASSERT_TRUE(p.InitAudio());
   const int later = p.LoadSound(longWav.data(), longWav.size(), "long");

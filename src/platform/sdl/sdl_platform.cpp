@@ -416,14 +416,22 @@ void SdlPlatform::LoadChunk(Sound& sound) {
   sound.wav.shrink_to_fit();
 }
 
-// Sounds loaded before the mixer opens are decoded when it does.
+// Sounds loaded before the mixer opens are checked now and converted to the
+// mixer's format when it opens.
 int SdlPlatform::LoadSound(const uint8_t* bytes, size_t size, const std::string&) {
-  if (!bytes || size == 0) return 0;
+  if (!bytes || size == 0 || size > static_cast<size_t>(INT32_MAX)) return 0;
   Sound s;
   s.wav.assign(bytes, bytes + size);
   if (audioOpen_) {
     LoadChunk(s);
     if (!s.chunk) return 0;
+  } else {
+    SDL_AudioSpec spec;
+    Uint8* samples = nullptr;
+    Uint32 length = 0;
+    if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes, static_cast<int>(size)), 1, &spec, &samples, &length))
+      return 0;
+    SDL_FreeWAV(samples);
   }
   sounds_.push_back(std::move(s));
   return static_cast<int>(sounds_.size()) - 1;
