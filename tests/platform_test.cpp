@@ -74,6 +74,21 @@ TEST(Pacing, PresentStepsAre16Plus1On40Of60) {
   EXPECT_EQ(px::PresentStepMs(61), px::PresentStepMs(1));
 }
 
+TEST(Pacing, VsyncOnlyAtSixtyHertz) {
+  const struct {
+    int hz;
+    bool sixty;
+  } rates[] = {{0, false}, {50, false}, {58, false}, {59, true}, {60, true},
+               {61, true}, {62, false}, {75, false}, {120, false}, {144, false}};
+  for (const auto& r : rates) EXPECT_EQ(px::RefreshIsSixty(r.hz), r.sixty) << r.hz;
+  const struct {
+    double ms;
+    bool sixty;
+  } flips[] = {{0.5, false}, {8.33, false}, {6.94, false}, {16.0, false},
+               {16.4, true}, {16.67, true}, {17.0, true}, {17.2, false}, {33.3, false}};
+  for (const auto& f : flips) EXPECT_EQ(px::FlipsAtSixty(f.ms), f.sixty) << f.ms;
+}
+
 TEST(Pacing, WindowPixelsMapThroughTheLetterboxAndClamp) {
   const px::Box wide = px::Letterbox(1920, 1080, 1024, 768);
   EXPECT_EQ(wide.x, 240);

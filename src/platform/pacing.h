@@ -16,6 +16,18 @@ constexpr int PresentStepMs(int n) {
                           int64_t(n - 1) * 1000 / kPresentsPerSecond);
 }
 
+// Vertical sync paces presents only on a display that reports 60 +- 1 Hz
+// (59.94 Hz may be reported as 59; 0 means unknown and does not count) and
+// whose timed flips confirm it.
+constexpr int kVsyncToleranceHz = 1;
+constexpr bool RefreshIsSixty(int hz) {
+  return hz >= kPresentsPerSecond - kVsyncToleranceHz && hz <= kPresentsPerSecond + kVsyncToleranceHz;
+}
+constexpr bool FlipsAtSixty(double msPerFlip) {
+  return msPerFlip >= 1000.0 / (kPresentsPerSecond + 1.5) &&
+         msPerFlip <= 1000.0 / (kPresentsPerSecond - 1.5);
+}
+
 struct Box {
   int x = 0, y = 0, w = 0, h = 0;
 };

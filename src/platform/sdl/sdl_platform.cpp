@@ -13,9 +13,7 @@ namespace px {
 namespace {
 
 constexpr int kTicksPerSecond = 60;
-constexpr int kVsyncTolerance = 1;           // Hz around 60 that vsync may run at
 constexpr int kVsyncProbeFrames = 12;        // timed flips when the display opens
-constexpr double kVsyncMinMs = 1000.0 / 61.5, kVsyncMaxMs = 1000.0 / 58.5;
 constexpr double kTooFastMs = 12.0;          // a "vsynced" present this early means >60 Hz
 constexpr int kTooFastLimit = 3;
 constexpr double kSpinMs = 2.0;              // sleep to this much before a deadline, then spin
@@ -105,7 +103,7 @@ bool SdlPlatform::ModeExists(int, int, int depth, int refresh) {
   const int bits = static_cast<int>(SDL_BITSPERPIXEL(desktop.format));
   if (depth > 0 && bits < std::min(depth, 24)) return false;
   if (refresh > 0 && desktop.refresh_rate > 0 &&
-      std::abs(desktop.refresh_rate - refresh) > kVsyncTolerance)
+      std::abs(desktop.refresh_rate - refresh) > kVsyncToleranceHz)
     return false;
   return true;
 }
@@ -196,7 +194,7 @@ void SdlPlatform::SetPacing(bool paced, int refresh) {
   fastPresents_ = 0;
   SDL_DisplayMode desktop;
   const bool sixty = refresh != 0 && SDL_GetDesktopDisplayMode(0, &desktop) == 0 &&
-                     std::abs(desktop.refresh_rate - kPresentsPerSecond) <= kVsyncTolerance;
+                     RefreshIsSixty(desktop.refresh_rate);
   if (paced && sixty && SDL_RenderSetVSync(renderer_, 1) == 0) {
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -207,7 +205,7 @@ void SdlPlatform::SetPacing(bool paced, int refresh) {
       SDL_RenderPresent(renderer_);
     }
     const double perFrame = (NowMs() - begin) / kVsyncProbeFrames;
-    vsync_ = perFrame >= kVsyncMinMs && perFrame <= kVsyncMaxMs;
+    vsync_ = FlipsAtSixty(perFrame);
     if (!vsync_) SDL_RenderSetVSync(renderer_, 0);
     SDL_SetRenderTarget(renderer_, target_);
   }
