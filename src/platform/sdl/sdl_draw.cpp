@@ -117,6 +117,26 @@ uint8_t AlphaMod(const DrawCall& c) {
   return static_cast<uint8_t>(std::lround(std::clamp(c.alpha, 0.0f, 1.0f) * 255.0f));
 }
 
+// True when a draw cannot touch the clip rectangle. The game submits every
+// wrap copy of the ring and leaves clipping to the viewport; skipping the
+// copies that fall outside spares the software renderer their scaled,
+// mirrored and rotated temporaries. A rotated picture is bounded by the
+// circle about its pivot through its farthest corner.
+bool MissesClip(const SDL_FRect& dst, float pivotX, float pivotY, float rotation,
+                const SDL_Rect& clip) {
+  float left = dst.x, top = dst.y, right = dst.x + dst.w, bottom = dst.y + dst.h;
+  if (rotation != 0) {
+    const float dx = std::max(pivotX - left, right - pivotX);
+    const float dy = std::max(pivotY - top, bottom - pivotY);
+    const float radius = std::sqrt(dx * dx + dy * dy);
+    left = pivotX - radius;
+    right = pivotX + radius;
+    top = pivotY - radius;
+    bottom = pivotY + radius;
+  }
+  return right <= clip.x || left >= clip.x + clip.w || bottom <= clip.y || top >= clip.y + clip.h;
+}
+
 }  // namespace
 
 SDL_Texture* CreateImageTexture(SDL_Renderer* renderer, const std::vector<uint32_t>& argb, int w,
@@ -141,6 +161,7 @@ void RenderCall(SDL_Renderer* renderer, SDL_Texture* texture, const DrawCall& c)
   dst.y = py - (c.scaleY < 0 ? c.srcH - c.handleY : c.handleY) * ay;
   const SDL_Rect src{c.srcX, c.srcY, c.srcW, c.srcH};
   const SDL_Rect clip{c.viewX, c.viewY, c.viewW, c.viewH};
+  if (MissesClip(dst, px, py, c.rotation, clip)) return;
   SDL_RenderSetClipRect(renderer, &clip);
 
   const uint8_t alpha = AlphaMod(c);
