@@ -33,9 +33,10 @@ class InvariantChecker {
  public:
   explicit InvariantChecker(const Game& g) : g_(g) {}
 
-  // Every invariant. `withTables` adds the slime walls (64 segments a room)
-  // and the tables fixed at start-up: under the sanitizers at -O0 those
-  // scans cost more than the frame itself, so the test samples them.
+  // Every invariant. `withTables` adds the room flags, the slime walls (64
+  // segments a room), the doors and the tables fixed at start-up: under
+  // the sanitizers at -O0 those scans cost more than the frame itself, so
+  // the test samples them.
   void CheckFrame(bool withTables) {
     CheckRooms(withTables);
     CheckCrew();
@@ -71,27 +72,28 @@ class InvariantChecker {
 
   // ------------------------------------------------------------ rooms
 
-  void CheckRooms(bool withSlime) {
+  void CheckRooms(bool withTables) {
     int survivors = 0;
     for (int r = 0; r < kRoomIds; ++r) {
-      const Occupant& o = RoomAt(r).occupant;
+      const Room& room = g_.world.RoomTable[r];
       if (!IsRoom(r)) {
-        Expect(o.kind == None, {"RoomTable", r, "occupant.kind"}, o.kind, "an occupant outside the rooms");
+        Expect(room.occupant.kind == None, {"RoomTable", r, "occupant.kind"}, room.occupant.kind,
+               "an occupant outside the rooms");
         continue;
       }
-      if (o.kind == Survivor) ++survivors;
-      CheckRoomInfo(r);
-      CheckOccupantPlace(r);
-      if (o.kind > None && o.kind <= Survivor) CheckOccupant(r);
-      if (withSlime) CheckSlime(r);
+      if (room.occupant.kind == Survivor) ++survivors;
+      CheckOccupantPlace(room, r);
+      if (room.occupant.kind > None && room.occupant.kind <= Survivor) CheckOccupant(room.occupant, r);
+      if (!withTables) continue;
+      CheckRoomInfo(room.info, r);
+      CheckSlime(room, r);
     }
     Expect(survivors <= 1, {"survivors"}, survivors, "more than one survivor");
     if (g_.aliens.survivorPending == 1)
       Expect(survivors == 0, {"survivors"}, survivors, "a survivor while one is pending");
   }
 
-  void CheckRoomInfo(int r) {
-    const RoomInfo& i = RoomAt(r).info;
+  void CheckRoomInfo(const RoomInfo& i, int r) {
     Flag(i.dark, {"RoomTable", r, "info.dark"});
     Flag(i.always_dark, {"RoomTable", r, "info.always_dark"});
     if (i.always_dark == 1) Expect(i.dark == 1, {"RoomTable", r, "info.dark"}, i.dark, "always dark but lit");
@@ -100,8 +102,8 @@ class InvariantChecker {
   }
 
   // Which kinds a room can hold, and the empty room's delay.
-  void CheckOccupantPlace(int r) {
-    const Occupant& o = RoomAt(r).occupant;
+  void CheckOccupantPlace(const Room& room, int r) {
+    const Occupant& o = room.occupant;
     const Path kind{"RoomTable", r, "occupant.kind"};
     Range(o.kind, None, Survivor, kind);
     if (r == kHiveRoom) Expect(o.kind == None || o.kind == Queen, kind, o.kind, "the hive holds something but a queen");
@@ -113,20 +115,18 @@ class InvariantChecker {
     if (o.kind > None) Expect(o.respawn_delay == 0, delay, o.respawn_delay, "an occupant in a waiting room");
   }
 
-  void CheckOccupant(int r) {
-    const Occupant& o = RoomAt(r).occupant;
+  void CheckOccupant(const Occupant& o, int r) {
     Range(o.x, 0, kRingLength, {"RoomTable", r, "occupant.x"});
     Range(o.facing, 1, 2, {"RoomTable", r, "occupant.facing"});
     Range(o.victim, 0, kCrewCount, {"RoomTable", r, "occupant.victim"});
     // The occupant update acts on every shot in the frame it was fired.
     Expect(o.shot_by == 0, {"RoomTable", r, "occupant.shot_by"}, o.shot_by, "a shot left over");
-    if (o.kind == Egg) CheckEgg(r);
-    else if (o.kind == Survivor) CheckSurvivor(r);
-    else CheckAlien(r);
+    if (o.kind == Egg) CheckEgg(o, r);
+    else if (o.kind == Survivor) CheckSurvivor(o, r);
+    else CheckAlien(o, r);
   }
 
-  void CheckAlien(int r) {
-    const Occupant& o = RoomAt(r).occupant;
+  void CheckAlien(const Occupant& o, int r) {
     Range(o.mode, Roaming, Attacking, {"RoomTable", r, "occupant.mode"});
     Expect(o.age == 0, {"RoomTable", r, "occupant.age"}, o.age, "an alien that ages");
     const Path hp{"RoomTable", r, "occupant.hit_points"};
@@ -145,8 +145,7 @@ class InvariantChecker {
     }
   }
 
-  void CheckEgg(int r) {
-    const Occupant& o = RoomAt(r).occupant;
+  void CheckEgg(const Occupant& o, int r) {
     Expect(o.mode == Roaming, {"RoomTable", r, "occupant.mode"}, o.mode, "egg mode");
     Expect(o.meter == 0, {"RoomTable", r, "occupant.meter"}, o.meter, "egg meter");
     Expect(o.victim == 0, {"RoomTable", r, "occupant.victim"}, o.victim, "an egg with a victim");
@@ -155,8 +154,7 @@ class InvariantChecker {
     Range(o.age, 0, kEggHatchAge - 1, {"RoomTable", r, "occupant.age"});
   }
 
-  void CheckSurvivor(int r) {
-    const Occupant& o = RoomAt(r).occupant;
+  void CheckSurvivor(const Occupant& o, int r) {
     Expect(o.mode == Roaming, {"RoomTable", r, "occupant.mode"}, o.mode, "survivor mode");
     Expect(o.meter == 0 || o.meter == kSurvivorMeter, {"RoomTable", r, "occupant.meter"}, o.meter, "survivor meter");
     Expect(o.victim == 0, {"RoomTable", r, "occupant.victim"}, o.victim, "a survivor with a victim");
@@ -164,19 +162,21 @@ class InvariantChecker {
     Range(o.age, 0, kSurvivorLeaveAge - 1, {"RoomTable", r, "occupant.age"});
   }
 
-  void CheckSlime(int r) {
-    const Room& room = RoomAt(r);
-    int n = 0, bits = 0, beyondFirstWall = 0;
+  void CheckSlime(const Room& room, int r) {
+    const int* const slime = room.slime;
+    int n = 0, bits = 0;
     for (int s = 1; s <= kSegments; ++s) {
-      n += room.slime[s];
-      bits |= room.slime[s];
-      if (s > kBandSegments) beyondFirstWall += room.slime[s];
+      n += slime[s];
+      bits |= slime[s];
     }
-    const Path slime{"RoomTable", r, "slime"};
-    Expect((bits & ~1) == 0, slime, bits, "(or of all segments) slime other than 0 and 1");
-    if (r <= 3) Expect(n == 0, slime, n, "(slimed segments) in rooms 1..3, which never grow slime");
-    if (r == kPowerRoom)
-      Expect(beyondFirstWall == 0, slime, beyondFirstWall, "(slimed segments) beyond the power room's first wall");
+    const Path at{"RoomTable", r, "slime"};
+    Expect((bits & ~1) == 0, at, bits, "(or of all segments) slime other than 0 and 1");
+    if (r <= 3) Expect(n == 0, at, n, "(slimed segments) in rooms 1..3, which never grow slime");
+    if (r == kPowerRoom) {
+      int firstWall = 0;
+      for (int s = 1; s <= kBandSegments; ++s) firstWall += slime[s];
+      Expect(n == firstWall, at, n - firstWall, "(slimed segments) beyond the power room's first wall");
+    }
     Flag(room.slime_count_valid, {"RoomTable", r, "slime_count_valid"});
     Range(room.slime_count, 0, kSegments, {"RoomTable", r, "slime_count"});
     if (room.slime_count_valid == 1)
