@@ -8,7 +8,7 @@
 // of every kind, remains, acid, cleared walls and door passages happen too.
 // Most door choices lead towards the mission's goal of the moment (the
 // hive, then the entry room), clearing the way through slimed or jammed
-// doors, so that games also end in extraction and reach the end screens.
+// doors.
 #pragma once
 
 #include <array>
