@@ -2,25 +2,24 @@
 // the game's). Directions are held in short bursts, and not at all while
 // the crew member is low on stamina (so that it both drains and recovers),
 // SHOOT tapped now and then, USE often, crew changes and the pause key
-// rarely. Now and then a player's crosshair is put on the
-// occupant of his room and fired, on slime and fired, or on a door and USE
-// pressed; an alien attacking his crew member is fired at often. So kills
-// of every kind, remains, acid, cleared walls and door passages happen too.
-// Most door choices lead towards the mission's goal of the moment (the
-// hive, then the entry room), clearing the way through slimed or jammed
-// doors.
+// rarely. Now and then a player's crosshair is put on the occupant of his
+// room and fired, on slime and fired, or on a door and USE pressed; an
+// alien attacking his crew member is fired at often. So kills of every
+// kind, remains, acid, cleared walls and door passages happen too. Most
+// door choices lead towards the mission's goal of the moment (the hive,
+// then the entry room), clearing the way through slimed or jammed doors.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <random>
 
-#include "aliens/slime.h"
 #include "game.h"
 #include "input/input.h"
 #include "input/keys.h"
-#include "world/map.h"
 #include "platform/headless/headless_platform.h"
+#include "world/map.h"
 
 namespace px::soak {
 
@@ -90,7 +89,8 @@ class RandomInput {
       return;
     }
     if (o.kind > None) {
-      if (o.kind != Queen && Chance(0.5)) AimAtKillBox(m, o);
+      const bool killable = o.kind == Warrior || o.kind == Hugger || o.kind == Egg;
+      if (killable && Chance(0.5)) AimAtKillBox(m, o);
       else AimAt(m, o.x + Pick(-40, 40), Pick(120, 290));   // a miss in a lit room provokes an attack
       Press(g, platform, g.KeyBindings[p][ActShoot]);
       return;
@@ -161,8 +161,8 @@ class RandomInput {
     CrewMember& m = g.crew.CrewTable[g.crew.ActiveCrew[p]];
     const Room& room = g.world.RoomTable[m.room];
     const int o = room.info.door_at[d];
-    const int lastBlocking = room.info.door_broken[d] ? o + 3 : o + 4;
-    for (int s = o + 1; s <= lastBlocking; ++s) {
+    const int lastBlocking = std::min(room.info.door_broken[d] ? o + 3 : o + 4, kSegments);
+    for (int s = std::max(o + 1, 1); s <= lastBlocking; ++s) {
       if (room.slime[s] != 1) continue;
       AimAtSegment(m, s);
       Press(g, platform, g.KeyBindings[p][ActShoot]);

@@ -27,12 +27,12 @@ struct Options {
   uint32_t seed = 1;
   bool draw = false;             // PlayStep with the views and the HUD, else the logic alone
   int gameFrameLimit = 160000;   // a game still running after this many frames is replaced by a new one
-  // Score boosts drive a game through all fifty waves, their queens and
-  // blackouts; each also refills the controlled crew members' ammunition,
-  // as a visit to the supply room would, so that shooting goes on.
+  // Score boosts raise the attack wave every few thousand frames, with its
+  // queens and blackouts; each also refills the controlled crew members'
+  // ammunition, as a visit to the supply room would, so that shooting goes on.
   int boostEvery = 3000;
   int boostPoints = 2000;
-  int tableCheckEvery = 1;       // frames between the slime and start-up table scans
+  int tableCheckEvery = 1;       // frames between the scans of room flags, slime, doors and start-up tables
 };
 
 // What happened in play, seen from the state before and after each frame.
@@ -66,9 +66,8 @@ class Soak {
   // Runs one frame; the broken invariants after it, empty when there are none.
   std::string Frame() {
     Game& g = *game_;
-    if (!InGame()) NewGame();
-    else if (gameFrames_ >= options_.gameFrameLimit) {
-      ++events_.cut;
+    if (!InGame() || gameFrames_ >= options_.gameFrameLimit) {
+      if (InGame()) ++events_.cut;
       NewGame();
     }
     ++frame_;
@@ -87,7 +86,6 @@ class Soak {
   long frame() const { return frame_; }
   int games() const { return games_; }
   const Events& events() const { return events_; }
-  const Game& game() const { return *game_; }
   uint64_t digest() const { return StateDigest(*game_); }
 
  private:
