@@ -1,14 +1,28 @@
 // PX-719: creates the SDL platform and runs the program until a quit path.
 //
-// Test hook: PX719_EXIT_AFTER_FRAMES=N ends the program with status 0 after
-// N presents (launcher, loading and main-loop frames alike), so that window
-// tests can run the real binary unattended.
+// Test hooks:
+// - PX719_EXIT_AFTER_FRAMES=N ends the program with status 0 after N
+//   presents (launcher, loading and main-loop frames alike), so that window
+//   tests can run the real binary unattended.
+// - PX719_FRAME_STATS=FILE appends one line per present to FILE: the
+//   monotonic clock in milliseconds and 1 when the pass was in play, else 0
+//   (flushed once a second), for the frame-cost bench.
+// - PX719_SETUP_SCRIPT=FILE applies `set PATH VALUE` lines (the headless
+//   driver's state paths) once play has begun; `frame N` waits N passes of
+//   play before the lines after it. Lets the frame-cost bench bring aliens
+//   and dark rooms into a real game at once.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/sdl/sdl_platform.h"
 #include "shell/program.h"
+#include "shell/state_paths.h"
 
 namespace {
 
@@ -17,16 +31,88 @@ long FrameLimit() {
   return limit != nullptr ? std::strtol(limit, nullptr, 10) : 0;
 }
 
+class FrameStats {
+ public:
+  FrameStats() {
+    const char* file = std::getenv("PX719_FRAME_STATS");
+    if (file != nullptr) out_ = std::fopen(file, "w");
+  }
+  ~FrameStats() {
+    if (out_) std::fclose(out_);
+  }
+  FrameStats(const FrameStats&) = delete;
+  FrameStats& operator=(const FrameStats&) = delete;
+
+  void Presented(bool inPlay) {
+    if (!out_) return;
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    std::fprintf(out_, "%.3f %d\n", ms, inPlay ? 1 : 0);
+    if (++lines_ % 60 == 0) std::fflush(out_);
+  }
+
+ private:
+  std::FILE* out_ = nullptr;
+  long lines_ = 0;
+};
+
+class SetupScript {
+ public:
+  SetupScript() {
+    const char* file = std::getenv("PX719_SETUP_SCRIPT");
+    if (file == nullptr) return;
+    std::ifstream in(file);
+    int wait = 0;
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream words(line);
+      std::string cmd, path, value;
+      words >> cmd >> path;
+      std::getline(words >> std::ws, value);
+      if (cmd == "frame") {
+        wait += path.empty() ? 1 : std::atoi(path.c_str());
+      } else if (cmd == "set" && !path.empty()) {
+        steps_.push_back(Step{wait, path, value});
+        wait = 0;
+      }
+    }
+  }
+
+  // Called after every pass; counts the passes of play.
+  void AfterPass(px::Game& g) {
+    if (next_ >= steps_.size() || g.shell.screenState != px::Play) return;
+    while (next_ < steps_.size() && steps_[next_].wait <= waited_) {
+      if (!px::SetState(g, steps_[next_].path, steps_[next_].value))
+        std::fprintf(stderr, "px719: setup script: cannot set %s\n", steps_[next_].path.c_str());
+      ++next_;
+      waited_ = 0;
+    }
+    ++waited_;
+  }
+
+ private:
+  struct Step {
+    int wait;
+    std::string path, value;
+  };
+  std::vector<Step> steps_;
+  size_t next_ = 0;
+  int waited_ = 0;
+};
+
 }  // namespace
 
 int main(int, char**) {
   px::SdlPlatform platform;
   auto game = std::make_unique<px::Game>(&platform);
   px::Program program(*game, px::ProgramOptions{});
+  FrameStats stats;
+  SetupScript setup;
   const long limit = FrameLimit();
   for (long frames = 0; !program.ended(); ++frames) {
     if (limit > 0 && frames >= limit) return 0;
     program.Step();
+    stats.Presented(game->shell.screenState == px::Play && program.phase() != px::Phase::Ended);
+    setup.AfterPass(*game);
   }
   if (program.exitStatus() == px::kNoWindowStatus) std::fprintf(stderr, "px719: no window could be opened\n");
   return program.exitStatus();
