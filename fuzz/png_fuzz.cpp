@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "fuzz_platform.h"
 #include "platform/gfx.h"
@@ -84,9 +85,33 @@ void LoadAll(World& w, const uint8_t* data, size_t size, int options) {
   }
 }
 
+uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+// libpng allocates (and clears) a chunk's declared length before it finds
+// the file short, up to 2 GB for a few bytes of input, and the loader
+// allocates a header's width x height before decoding. Both are only time
+// and memory, not faults: inputs that would cost more than 64 MB are
+// skipped. Headers with a side over the loader's limit still run, since
+// they are refused before any allocation.
+bool TooCostly(const uint8_t* data, size_t size) {
+  constexpr uint32_t kMaxChunk = 64u << 20;
+  constexpr uint64_t kMaxPixels = 16u << 20;
+  for (size_t pos = 8; pos + 8 <= size;) {
+    const uint32_t len = Be32(data + pos);
+    if (len > kMaxChunk) return true;
+    if (std::memcmp(data + pos + 4, "IHDR", 4) == 0 && pos + 16 <= size) {
+      const uint64_t w = Be32(data + pos + 8), h = Be32(data + pos + 12);
+      if (w <= kMaxSide && h <= kMaxSide && w * h > kMaxPixels) return true;
+    }
+    pos += 12 + uint64_t(len);
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (TooCostly(data, size)) return -1;   // -1: not added to the corpus
   World& w = TheWorld();
   w.gfx = px::Gfx(&w.platform);   // handles are never reused: start a fresh table
   const int options = size % 4 == 3 ? px::kDefaultOptions : int(size % 4);
