@@ -111,7 +111,8 @@ TEST(InvariantChecker, NamesTheBrokenField) {
       {"RoomTable[50].occupant.victim = 2", [](Game& g) { AttackingWarrior(g, 50).victim = 2; }},
       {"RoomTable[50].occupant.meter = 70", [](Game& g) { AttackingWarrior(g, 50).meter = 70; }},
       {"RoomTable[50].occupant.shot_by = 1", [](Game& g) { AttackingWarrior(g, 50).shot_by = 1; }},
-      {"RoomTable[248].occupant.kind = 5", [](Game& g) { PlaceOccupant(g.world.RoomTable[248].occupant, Survivor, 0, 1); }},
+      {"RoomTable[248].occupant.kind = 5",
+       [](Game& g) { PlaceOccupant(g.world.RoomTable[248].occupant, Survivor, 0, 1); }},
       {"RoomTable[280].occupant.kind = 1", [](Game& g) { g.world.RoomTable[280].occupant.kind = Warrior; }},
       {"RoomTable[60].slime_count = 7", [](Game& g) {
          Room& room = g.world.RoomTable[60];

@@ -194,10 +194,12 @@ class InvariantChecker {
            "player 2's wave is not one behind player 1's");
     static const char* const kColumns[6] = {"", "[1]", "[2]", "[3]", "[4]", "[5]"};
     for (int p = 1; p <= 2; ++p)
-      for (int f = 1; f <= 5; ++f) Expect(c.PlayerStats[p][f] >= 0, {"PlayerStats", p, kColumns[f]}, c.PlayerStats[p][f], "negative");
+      for (int f = 1; f <= 5; ++f)
+        Expect(c.PlayerStats[p][f] >= 0, {"PlayerStats", p, kColumns[f]}, c.PlayerStats[p][f], "negative");
     if (g_.shell.playerCount == 1)
       for (int f : {1, 2, 3, 5})
-        Expect(c.PlayerStats[2][f] == 0, {"PlayerStats", 2, kColumns[f]}, c.PlayerStats[2][f], "player 2 scored in a one-player game");
+        Expect(c.PlayerStats[2][f] == 0, {"PlayerStats", 2, kColumns[f]}, c.PlayerStats[2][f],
+               "player 2 scored in a one-player game");
     // Counters shown count up from 0 towards the players' values while the panel is open.
     if (g_.panel.panelOpen == 1)
       for (int p = 1; p <= 2; ++p)
@@ -238,7 +240,8 @@ class InvariantChecker {
       Expect(c.ActiveCrew[1] != c.ActiveCrew[2], {"ActiveCrew", 2}, c.ActiveCrew[2],
              "both players control one crew member");
     } else {
-      Expect(c.ActiveCrew[2] == 0, {"ActiveCrew", 2}, c.ActiveCrew[2], "player 2 controls someone in a one-player game");
+      Expect(c.ActiveCrew[2] == 0, {"ActiveCrew", 2}, c.ActiveCrew[2],
+             "player 2 controls someone in a one-player game");
     }
   }
 
@@ -269,7 +272,8 @@ class InvariantChecker {
     Flag(p.allDead, {"allDead"});
     if (p.allDead == 1)
       for (int m = 1; m <= kCrewCount; ++m)
-        Expect(g_.crew.CrewTable[m].dead == 1, {"CrewTable", m, "dead"}, g_.crew.CrewTable[m].dead, "alive after allDead");
+        Expect(g_.crew.CrewTable[m].dead == 1, {"CrewTable", m, "dead"}, g_.crew.CrewTable[m].dead,
+               "alive after allDead");
   }
 
   // ------------------------------------------------------------ aliens
