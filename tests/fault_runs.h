@@ -61,6 +61,12 @@ wait_menu() {
   done
   fail "no main menu" 93
 }
+# Play has no yellow title where the menus have theirs.
+in_play() {
+  sleep 0.5
+  import -window root play_check.png &&
+    [ "$(convert play_check.png -crop 230x30+397+207 +repage -fx 'r>0.8&&g>0.8&&b<0.4' -format '%[fx:mean<0.01]' info:)" = 1 ]
+}
 run_game() {
   click 512 341
   wait_window 'PX-719' || fail "no game window" 94

@@ -38,12 +38,12 @@ const FaultRun kRuns[] = {
     {"NoAudioDevice", "SDL_AUDIODRIVER=px719-no-such-driver", LinkMusic,
      // Options, settings, back: the settings screen writes opt.dat.
      "start\nrun_game\nkey Down\nkey Return\nkey Return\nshot settings\nkey Escape\nkey Escape\n"
-     "key Return\nkey Return\nsleep 2\nalive || fail 'play ended' 95\nkey Escape\n" +
+     "key Return\nkey Return\nsleep 2\nalive || fail 'play ended' 95\nin_play || fail 'no play on screen' 97\nkey Escape\n" +
          kQuitFromMainMenu + "finish\n",
      [] { EXPECT_EQ(testing::ReadBytes("opt.dat").size(), 108u) << "the settings screen was left"; }},
 
     {"NoMusicFiles", "", [] {},
-     "start\nrun_game\nkey Return\nkey Return\nsleep 2\nalive || fail 'play ended' 95\nkey Escape\n" +
+     "start\nrun_game\nkey Return\nkey Return\nsleep 2\nalive || fail 'play ended' 95\nin_play || fail 'no play on screen' 97\nkey Escape\n" +
          kQuitFromMainMenu + "finish\n",
      [] {
        EXPECT_FALSE(fs::exists("data")) << "nothing creates the music directory";
@@ -59,7 +59,7 @@ const FaultRun kRuns[] = {
      },
      // Leaving the settings screen tries opt.dat, then a game is played.
      "start\nrun_game\nkey Down\nkey Return\nkey Return\nkey Escape\nkey Escape\n"
-     "key Return\nkey Return\nsleep 2\nalive || fail 'play ended' 95\nkey Escape\n" +
+     "key Return\nkey Return\nsleep 2\nalive || fail 'play ended' 95\nin_play || fail 'no play on screen' 97\nkey Escape\n" +
          kQuitFromMainMenu + "finish\n",
      [] {
        EXPECT_FALSE(fs::exists("game/api.dat"));
@@ -79,7 +79,7 @@ const FaultRun kRuns[] = {
        LinkMusic();
        testing::WriteInts("opt.dat", kSavedSettings);
      },
-     "start\nrun_game\nkey Return\nkey Return\nsleep 2\nalive || fail 'play ended' 95\nkey Escape\n" +
+     "start\nrun_game\nkey Return\nkey Return\nsleep 2\nalive || fail 'play ended' 95\nin_play || fail 'no play on screen' 97\nkey Escape\n" +
          kQuitFromMainMenu + "finish\n",
      [] {
        std::vector<uint8_t> saved;
@@ -111,7 +111,7 @@ const FaultRun kRuns[] = {
 
     {"CloseRequestInMainLoopIsIgnored", "", [] {},
      "start\nrun_game\nkill -TERM $pid\nsleep 3\nalive || fail 'a close request ended the main menu' 95\n"
-     "key Return\nkey Return\nsleep 1\nkill -TERM $pid\nsleep 3\nalive || fail 'a close request ended play' 96\n"
+     "key Return\nkey Return\nsleep 1\nkill -TERM $pid\nsleep 3\nalive || fail 'a close request ended play' 96\nin_play || fail 'play left' 97\n"
      "key Escape\n" + kQuitFromMainMenu + "finish\n",
      [] { EXPECT_EQ(testing::ReadBytes("api.dat").size(), 8u); }},
 };
