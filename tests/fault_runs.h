@@ -72,12 +72,48 @@ run_game() {
   wait_window 'PX-719' || fail "no game window" 94
   wait_menu
 }
+# A window manager's close request: WM_DELETE_WINDOW to the named window.
+wm_delete() { ./wm_delete "$(xdotool search --name "^$1\$" | head -1)" || fail "no close request sent" 90; }
 finish() {
   for i in $(seq 150); do alive || break; sleep 0.2; done
   alive && fail "the game did not end" 99
   wait $pid
 }
 )sh";
+
+// Sends WM_DELETE_WINDOW to a window, as a window manager's close button
+// does; Xvfb has no window manager and xdotool's windowclose destroys the
+// window instead.
+inline const char* kWmDeleteSource = R"c(#include <X11/Xlib.h>
+#include <stdlib.h>
+int main(int argc, char** argv) {
+  Display* d = XOpenDisplay(NULL);
+  if (!d || argc < 2) return 2;
+  Window w = (Window)strtoul(argv[1], NULL, 0);
+  if (w == 0) return 3;
+  XEvent e = {0};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = (long)XInternAtom(d, "WM_DELETE_WINDOW", False);
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, w, False, NoEventMask, &e);
+  XSync(d, False);
+  XCloseDisplay(d);
+  return 0;
+}
+)c";
+
+// Builds ./wm_delete in the current directory; false without a C compiler
+// or the X11 headers.
+inline bool BuildWmDelete() {
+  {
+    std::ofstream s("wm_delete.c");
+    s << kWmDeleteSource;
+  }
+  return std::system("cc -o wm_delete wm_delete.c -lX11 >wm_delete.log 2>&1") == 0;
+}
 
 // Runs the prelude plus `body` under xvfb-run in the current directory and
 // returns the script's exit status (-1 when it did not exit normally).

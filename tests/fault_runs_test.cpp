@@ -30,6 +30,7 @@ struct FaultRun {
   std::string body;                      // drive script after the prelude
   std::function<void()> check;           // files left behind
   bool asAnotherUser = false;
+  bool sendsWmDelete = false;            // needs ./wm_delete
 };
 
 void LinkMusic() { fs::create_directory_symlink(std::string(PX_SOURCE_DIR) + "/data", "data"); }
@@ -114,6 +115,16 @@ const FaultRun kRuns[] = {
      "key Return\nkey Return\nsleep 1\nkill -TERM $pid\nsleep 3\nalive || fail 'a close request ended play' 96\nin_play || fail 'play left' 97\n"
      "key Escape\n" + kQuitFromMainMenu + "finish\n",
      [] { EXPECT_EQ(testing::ReadBytes("api.dat").size(), 8u); }},
+
+    // The same two through the window system's own close request.
+    {"WindowCloseInLauncher", "", [] {}, "start\nwm_delete 'PX-719 - Startup Menu'\nfinish\n",
+     [] { EXPECT_FALSE(fs::exists("api.dat")) << "the game display never opened"; }, false, true},
+
+    {"WindowCloseInMainLoopIsIgnored", "", [] {},
+     "start\nrun_game\nwm_delete PX-719\nsleep 3\nalive || fail 'a close request ended the main menu' 95\n"
+     "key Return\nkey Return\nsleep 1\nwm_delete PX-719\nsleep 3\nalive || fail 'a close request ended play' 96\n"
+     "in_play || fail 'play left' 97\nkey Escape\n" + kQuitFromMainMenu + "finish\n",
+     [] { EXPECT_EQ(testing::ReadBytes("api.dat").size(), 8u); }, false, true},
 };
 
 class RealGameUnderXvfbFaults : public ::testing::TestWithParam<FaultRun> {
@@ -133,6 +144,8 @@ TEST_P(RealGameUnderXvfbFaults, EndsAsExpected) {
       GTEST_SKIP() << "setpriv cannot switch to nobody here";
     env += " RUNAS='" + runas + "'";
   }
+  if (run.sendsWmDelete && !testing::BuildWmDelete())
+    GTEST_SKIP() << "cannot build the WM_DELETE_WINDOW sender (cc, libX11): " << testing::ReadText("wm_delete.log");
   run.prepare();
   const int status = testing::RunUnderXvfb(run.body, env, PX_GAME_BIN);
   const std::string log = testing::ReadText("game.log");
