@@ -33,6 +33,9 @@ struct FaultRun {
   bool sendsWmDelete = false;            // needs ./wm_delete
 };
 
+// Test names and listings show the case by its name, not as raw bytes.
+void PrintTo(const FaultRun& run, std::ostream* os) { *os << run.name; }
+
 void LinkMusic() { fs::create_directory_symlink(std::string(PX_SOURCE_DIR) + "/data", "data"); }
 
 const FaultRun kRuns[] = {
