@@ -35,6 +35,15 @@ shot() { sleep 0.4; import -window root "$1.png"; }
 # Share of the pixels of a screen region (WxH+X+Y) whose three channels are
 # all bright: the launcher's error text is light grey on a dark panel.
 bright() { convert "$1.png" -crop $2 +repage -separate -evaluate-sequence min -threshold 60% -format '%[fx:mean]' info:; }
+# The settings screen's five rows (MUSIC PLAYBACK at y 232, then every 60
+# pixels): per row the share of green (on) and of red (off) pixels.
+setting_rows() {
+  for y in 217 277 337 397 457; do
+    convert "$1.png" -crop 380x30+322+$y +repage \
+      \( +clone -fx 'g>0.3&&r<0.15&&b<0.15' -format '%[fx:mean] ' -write info: +delete \) \
+      -fx 'r>0.3&&g<0.15&&b<0.15' -format '%[fx:mean]\n' info:
+  done
+}
 wait_window() {
   for i in $(seq 300); do
     xdotool search --name "^$1\$" >/dev/null 2>&1 && return 0

@@ -72,11 +72,19 @@ const FaultRun kRuns[] = {
      true},
 
     {"OptDatIsADirectory", "", [] { fs::create_directory("opt.dat"); },
-     "start\nrun_game\nkey Down\nkey Return\nkey Return\nshot settings\nkey Escape\nkey Escape\n"
-     "key Escape\nfinish\n",
+     "start\nrun_game\nkey Down\nkey Return\nkey Return\nshot settings\nsetting_rows settings >settings.rows\n"
+     "key Escape\nkey Escape\nkey Escape\nfinish\n",
      [] {
        EXPECT_TRUE(fs::is_directory("opt.dat")) << "the directory is left alone";
        EXPECT_TRUE(fs::is_empty("opt.dat"));
+       // The defaults stay: all five settings are drawn on (green, no red).
+       std::istringstream rows(testing::ReadText("settings.rows"));
+       for (int row = 1; row <= 5; ++row) {
+         double green = 0, red = 1;
+         rows >> green >> red;
+         EXPECT_GT(green, 0.05) << "setting " << row;
+         EXPECT_LT(red, 0.005) << "setting " << row;
+       }
      }},
 
     {"SavedSettingsSurviveAGame", "", [] {
