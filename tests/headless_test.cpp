@@ -21,6 +21,9 @@ TEST_F(HeadlessDriver, UnknownCommandsPathsAndValuesExitWithTwo) {
       "add ExplosionList colour=3\n",
       "key sideways 13\n",
       "frame x\n",
+      "frame 4294967297\n",
+      "key down 4294967323\n",
+      "set ExplosionList.count 2000000000\n",
   };
   for (const char* s : scripts) {
     auto run = RunHeadless(s);
@@ -108,6 +111,17 @@ TEST_F(HeadlessDriver, KeyAndButtonStatesHoldUntilReleased) {
   EXPECT_EQ(run.out, (std::vector<std::string>{"MouseState[3][1] 1", "KeyDownNow[37] 1", "KeyDownNow[38] 1",
                                                "lastMouseX 10", "lastMouseY 20", "KeyDownNow[37] 0",
                                                "KeyDownNow[38] 1"}));
+}
+
+TEST_F(HeadlessDriver, LauncherDragWithThePointerAtTheEndsOfInt) {
+  // Desktop positions (window + pointer) and the drag arithmetic stay in
+  // range however far off the script puts the pointer.
+  auto run = RunHeadless(
+      "mouse 2147483647 -2147483648\nframe\nbutton 1 down\nframe 3\n"
+      "mouse -2147483648 2147483647\nframe 3\nbutton 1 up\nframe\ndump dragging\n",
+      "--launcher");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, (std::vector<std::string>{"dragging 0"}));
 }
 
 }  // namespace

@@ -261,13 +261,17 @@ void Fields(StateWalker& w, t_score& e) {
   w.Int("age", e.age);
 }
 
+// More effect objects than any game ever holds: a larger count is a bad
+// value, not an allocation of gigabytes.
+constexpr int kMaxListCount = 100000;
+
 template <typename T>
 void WalkList(StateWalker& w, const std::string& name, std::vector<T>& list) {
   if (!w.Wanted(name)) return;
   w.Leaf(name + ".count", StateLeaf{[&list] { return std::to_string(list.size()); },
                                     [&list](const std::string& v) {
                                       int n = 0;
-                                      if (!ParseInt(v, n) || n < 0) return false;
+                                      if (!ParseInt(v, n) || n < 0 || n > kMaxListCount) return false;
                                       list.resize(static_cast<size_t>(n));
                                       return true;
                                     }});

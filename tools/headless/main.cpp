@@ -2,6 +2,7 @@
 // by a script of input, frame, state and observation commands.
 //
 //   px719-headless [--seed N] [--launcher] SCRIPT|-
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -27,7 +28,8 @@ struct Failure {
 int ToInt(const std::string& text) {
   char* end = nullptr;
   long v = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0') Fail("not a number: " + text);
+  // Out of int range (or of long, which strtol clamps) is no number either.
+  if (text.empty() || *end != '\0' || v < INT_MIN || v > INT_MAX) Fail("not a number: " + text);
   return static_cast<int>(v);
 }
 

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +18,7 @@ namespace {
 
 constexpr int kScreenW = 1024, kScreenH = 768;
 constexpr int kTicksPerSecond = 60;
+constexpr int kFarOff = 1 << 20;   // pointer and window positions are kept within this
 
 int64_t TicksAt(uint32_t ms) { return int64_t(ms) * kTicksPerSecond / 1000; }
 
@@ -191,9 +193,13 @@ void HeadlessPlatform::SetButton(int button, bool down) {
   if (button >= 1 && button <= 3) buttons_[button] = down;
 }
 
+// A script may give any position; the platform keeps pointer and window
+// within a million pixels of the desktop, as a real one stays on it, so
+// that desktop positions (window + pointer) and the launcher's drag
+// arithmetic cannot overflow.
 void HeadlessPlatform::SetMouse(int x, int y) {
-  mouseX_ = x;
-  mouseY_ = y;
+  mouseX_ = std::clamp(x, -kFarOff, kFarOff);
+  mouseY_ = std::clamp(y, -kFarOff, kFarOff);
 }
 
 void HeadlessPlatform::RequestClose() { closeRequested_ = true; }
@@ -255,8 +261,8 @@ void HeadlessPlatform::WindowPos(int& x, int& y) {
 }
 
 void HeadlessPlatform::MoveWindow(int x, int y) {
-  windowX_ = x;
-  windowY_ = y;
+  windowX_ = std::clamp(x, -kFarOff, kFarOff);
+  windowY_ = std::clamp(y, -kFarOff, kFarOff);
 }
 
 // The scripted mouse is in window pixels; the desktop position follows the window.
