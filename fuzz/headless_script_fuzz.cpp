@@ -32,11 +32,6 @@ constexpr int kMainFrames = 48;
 constexpr int kLauncherFrames = 30;
 constexpr int kMaxDumps = 4;
 constexpr int kMaxScreenshots = 1;
-constexpr long kMaxListCount = 4096;
-// Pointer positions far off the desktop overflow the headless platform's
-// desktop cursor (window position + pointer) and the launcher's drag
-// arithmetic; kept out until the platform bounds them.
-constexpr long kMaxMouse = 1000000;
 
 std::string g_dir;   // private temporary directory for every file written
 
@@ -179,20 +174,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           if (asked > frames) line = "frame " + std::to_string(frames);
           frames -= std::min(asked, frames);
         }
-      } else if ((cmd == "mouse" || cmd == "click") && w.size() >= 3 &&
-                 (std::labs(std::atol(w[1].c_str())) > kMaxMouse || std::labs(std::atol(w[2].c_str())) > kMaxMouse)) {
-        continue;   // see kMaxMouse
       } else if (cmd == "screenshot") {
         if (shots++ == kMaxScreenshots) continue;
         if (w.size() >= 2) line = "screenshot " + g_dir + "/shot.png";
       } else if (cmd == "dump") {
         if (dumps++ == kMaxDumps) continue;
       } else if (cmd == "set" || cmd == "add") {
-        // An effect list resized to billions of entries only measures the
-        // machine's memory.
-        if (cmd == "set" && w.size() >= 3 && w[1].size() > 6 &&
-            w[1].compare(w[1].size() - 6, 6, ".count") == 0 && std::atol(w[2].c_str()) > kMaxListCount)
-          continue;
         stateWritten = true;
       }
       if (!driver.Run(line)) break;
