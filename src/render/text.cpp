@@ -10,7 +10,6 @@ namespace px {
 
 namespace {
 
-constexpr int kCharCodes = 501;
 constexpr float kTextScale = 0.66f;
 constexpr int kLargeSpacing = 8;
 constexpr int kSmallSpacing = 4;

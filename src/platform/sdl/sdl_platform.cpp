@@ -424,10 +424,10 @@ int SdlPlatform::LoadSound(const uint8_t* bytes, size_t size, const std::string&
     LoadChunk(s);
     if (!s.chunk) return 0;
   } else {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec format;
     Uint8* samples = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes, static_cast<int>(size)), 1, &spec, &samples, &length))
+    if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes, static_cast<int>(size)), 1, &format, &samples, &length))
       return 0;
     SDL_FreeWAV(samples);
   }
