@@ -23,13 +23,13 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "game.h"
 #include "platform/headless/headless_platform.h"
 #include "shell/program.h"
+#include "shell/setup_script.h"
 #include "shell/state_paths.h"
 
 namespace {
@@ -95,29 +95,6 @@ bool Submitted(const DrawCall& c) {
   return !(right <= c.viewX || left >= c.viewX + c.viewW || bottom <= c.viewY || top >= c.viewY + c.viewH);
 }
 
-struct SetStep {
-  int wait;
-  std::string path, value;
-};
-
-std::vector<SetStep> ReadSetup(const char* file) {
-  std::vector<SetStep> steps;
-  std::ifstream in(file);
-  int wait = 0;
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream words(line);
-    std::string cmd, path, value;
-    words >> cmd >> path;
-    std::getline(words >> std::ws, value);
-    if (cmd == "frame") {
-      wait += path.empty() ? 1 : std::atoi(path.c_str());
-    } else if (cmd == "set" && !path.empty()) {
-      steps.push_back(SetStep{wait, path, value});
-      wait = 0;
-    }
-  }
-  return steps;
-}
 
 }  // namespace
 
@@ -127,7 +104,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int players = std::atoi(argv[1]);
-  const std::vector<SetStep> setup = ReadSetup(argv[2]);
+  const std::vector<px::SetupStep> setup = px::ReadSetupScript(argv[2]);
   RecordingPlatform platform;
   auto game = std::make_unique<Game>(&platform);
   ProgramOptions options;

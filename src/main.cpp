@@ -14,14 +14,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/sdl/sdl_platform.h"
 #include "shell/program.h"
+#include "shell/setup_script.h"
 #include "shell/state_paths.h"
 
 namespace {
@@ -60,21 +59,7 @@ class SetupScript {
  public:
   SetupScript() {
     const char* file = std::getenv("PX719_SETUP_SCRIPT");
-    if (file == nullptr) return;
-    std::ifstream in(file);
-    int wait = 0;
-    for (std::string line; std::getline(in, line);) {
-      std::istringstream words(line);
-      std::string cmd, path, value;
-      words >> cmd >> path;
-      std::getline(words >> std::ws, value);
-      if (cmd == "frame") {
-        wait += path.empty() ? 1 : std::atoi(path.c_str());
-      } else if (cmd == "set" && !path.empty()) {
-        steps_.push_back(Step{wait, path, value});
-        wait = 0;
-      }
-    }
+    if (file != nullptr) steps_ = px::ReadSetupScript(file);
   }
 
   // Called after every pass; counts the passes of play.
@@ -90,11 +75,7 @@ class SetupScript {
   }
 
  private:
-  struct Step {
-    int wait;
-    std::string path, value;
-  };
-  std::vector<Step> steps_;
+  std::vector<px::SetupStep> steps_;
   size_t next_ = 0;
   int waited_ = 0;
 };
