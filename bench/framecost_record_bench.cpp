@@ -28,6 +28,7 @@
 
 #include "game.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/sdl/sdl_draw.h"
 #include "shell/program.h"
 #include "shell/setup_script.h"
 #include "shell/state_paths.h"
@@ -76,24 +77,6 @@ class RecordingPlatform : public HeadlessPlatform {
   std::map<int, bool> filtered_;
 };
 
-// The SDL back end's viewport test (src/platform/sdl/sdl_draw.cpp).
-bool Submitted(const DrawCall& c) {
-  if (c.scaleX == 0 || c.scaleY == 0 || c.viewW <= 0 || c.viewH <= 0) return false;
-  const float ax = std::fabs(c.scaleX), ay = std::fabs(c.scaleY);
-  const float px = c.x + c.originX, py = c.y + c.originY;
-  float left = px - (c.scaleX < 0 ? c.srcW - c.handleX : c.handleX) * ax;
-  float top = py - (c.scaleY < 0 ? c.srcH - c.handleY : c.handleY) * ay;
-  float right = left + c.srcW * ax, bottom = top + c.srcH * ay;
-  if (c.rotation != 0) {
-    const float dx = std::max(px - left, right - px), dy = std::max(py - top, bottom - py);
-    const float radius = std::sqrt(dx * dx + dy * dy);
-    left = px - radius;
-    right = px + radius;
-    top = py - radius;
-    bottom = py + radius;
-  }
-  return !(right <= c.viewX || left >= c.viewX + c.viewW || bottom <= c.viewY || top >= c.viewY + c.viewH);
-}
 
 
 }  // namespace
@@ -153,7 +136,7 @@ int main(int argc, char** argv) {
   int kept = 0;
   for (const Recorded& r : platform.best) {
     const DrawCall& c = r.call;
-    if (!Submitted(c)) continue;
+    if (!px::sdl::TouchesViewport(c)) continue;
     ++kept;
     out << r.name << '\t' << (platform.Filtered(c.texture) ? 1 : 0) << '\t' << platform.MaskPixel(c.texture);
     for (double v : {double(c.srcX), double(c.srcY), double(c.srcW), double(c.srcH), double(c.handleX),

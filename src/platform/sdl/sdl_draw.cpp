@@ -117,27 +117,30 @@ uint8_t AlphaMod(const DrawCall& c) {
   return static_cast<uint8_t>(std::lround(std::clamp(c.alpha, 0.0f, 1.0f) * 255.0f));
 }
 
-// True when a draw cannot touch the clip rectangle. The game submits every
-// wrap copy of the ring and leaves clipping to the viewport; skipping the
-// copies that fall outside spares the software renderer their scaled,
-// mirrored and rotated temporaries. A rotated picture is bounded by the
-// circle about its pivot through its farthest corner.
-bool MissesClip(const SDL_FRect& dst, float pivotX, float pivotY, float rotation,
-                const SDL_Rect& clip) {
-  float left = dst.x, top = dst.y, right = dst.x + dst.w, bottom = dst.y + dst.h;
-  if (rotation != 0) {
-    const float dx = std::max(pivotX - left, right - pivotX);
-    const float dy = std::max(pivotY - top, bottom - pivotY);
-    const float radius = std::sqrt(dx * dx + dy * dy);
-    left = pivotX - radius;
-    right = pivotX + radius;
-    top = pivotY - radius;
-    bottom = pivotY + radius;
-  }
-  return right <= clip.x || left >= clip.x + clip.w || bottom <= clip.y || top >= clip.y + clip.h;
-}
-
 }  // namespace
+
+// The game submits every wrap copy of the ring and leaves clipping to the
+// viewport; skipping the copies that fall outside spares the software
+// renderer their scaled, mirrored and rotated temporaries. A rotated picture
+// is bounded by the circle about its pivot through its farthest corner.
+bool TouchesViewport(const DrawCall& c) {
+  if (c.scaleX == 0 || c.scaleY == 0 || c.viewW <= 0 || c.viewH <= 0) return false;
+  const float ax = std::fabs(c.scaleX), ay = std::fabs(c.scaleY);
+  const float px = c.x + c.originX, py = c.y + c.originY;
+  float left = px - (c.scaleX < 0 ? c.srcW - c.handleX : c.handleX) * ax;
+  float top = py - (c.scaleY < 0 ? c.srcH - c.handleY : c.handleY) * ay;
+  float right = left + c.srcW * ax, bottom = top + c.srcH * ay;
+  if (c.rotation != 0) {
+    const float dx = std::max(px - left, right - px), dy = std::max(py - top, bottom - py);
+    const float radius = std::sqrt(dx * dx + dy * dy);
+    left = px - radius;
+    right = px + radius;
+    top = py - radius;
+    bottom = py + radius;
+  }
+  return !(right <= c.viewX || left >= c.viewX + c.viewW || bottom <= c.viewY ||
+           top >= c.viewY + c.viewH);
+}
 
 SDL_Texture* CreateImageTexture(SDL_Renderer* renderer, const std::vector<uint32_t>& argb, int w,
                                 int h, bool filtered) {
@@ -151,7 +154,7 @@ SDL_Texture* CreateImageTexture(SDL_Renderer* renderer, const std::vector<uint32
 }
 
 void RenderCall(SDL_Renderer* renderer, SDL_Texture* texture, const DrawCall& c) {
-  if (!texture || c.scaleX == 0 || c.scaleY == 0 || c.viewW <= 0 || c.viewH <= 0) return;
+  if (!texture || !TouchesViewport(c)) return;
   const float ax = std::fabs(c.scaleX), ay = std::fabs(c.scaleY);
   const float px = c.x + c.originX, py = c.y + c.originY;
   SDL_FRect dst;
@@ -161,7 +164,6 @@ void RenderCall(SDL_Renderer* renderer, SDL_Texture* texture, const DrawCall& c)
   dst.y = py - (c.scaleY < 0 ? c.srcH - c.handleY : c.handleY) * ay;
   const SDL_Rect src{c.srcX, c.srcY, c.srcW, c.srcH};
   const SDL_Rect clip{c.viewX, c.viewY, c.viewW, c.viewH};
-  if (MissesClip(dst, px, py, c.rotation, clip)) return;
   SDL_RenderSetClipRect(renderer, &clip);
 
   const uint8_t alpha = AlphaMod(c);

@@ -16,6 +16,10 @@ namespace px::sdl {
 SDL_Texture* CreateImageTexture(SDL_Renderer* renderer, const std::vector<uint32_t>& argb, int w,
                                 int h, bool filtered);
 
+// Whether a call can touch its viewport at all; RenderCall draws nothing
+// otherwise.
+bool TouchesViewport(const DrawCall& call);
+
 // Draws one call 1:1 into the renderer's current target: origin and handle
 // applied, negative scale mirroring about the handle, rotation clockwise
 // about the handle, clipped to the viewport. Opaque frames drawn at full
