@@ -16,6 +16,7 @@ constexpr int kTicksPerSecond = 60;
 constexpr int kVsyncProbeFrames = 12;        // timed flips when the display opens
 constexpr double kTooFastMs = 12.0;          // a "vsynced" present this early means >60 Hz
 constexpr int kTooFastLimit = 3;
+constexpr double kReleaseWaitMs = 500.0;     // longest wait for a held click when a window closes
 constexpr double kSpinMs = 2.0;              // sleep to this much before a deadline, then spin
 constexpr int kMixChannels = 64;
 constexpr int kMaxMixChannels = 256;
@@ -162,8 +163,13 @@ void SdlPlatform::DestroyWindow() {
   paced_ = vsync_ = false;
 }
 
+// The launcher draws a few pictures into a small window: SDL's software
+// renderer does that without bringing up OpenGL, which alone would cost more
+// than 100 ms before the launcher first shows.
 bool SdlPlatform::OpenWindow(const std::string& title, int w, int h) {
-  if (!OpenSdlWindow(title, SDL_Rect{0, 0, 0, 0}, w, h, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN, -1))
+  if (!InitVideo()) return false;
+  if (!OpenSdlWindow(title, SDL_Rect{0, 0, 0, 0}, w, h, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN,
+                     RenderDriverIndex("software")))
     return false;
   SetPacing(true, 0);
   return true;
@@ -212,7 +218,19 @@ void SdlPlatform::SetPacing(bool paced, int refresh) {
   deadline_ = lastPresent_ = NowMs();
 }
 
-void SdlPlatform::CloseWindow() { DestroyWindow(); }
+// The click that closes a window (RUN GAME) is usually still held. X sends
+// its release to the window that took the press; once that window is gone
+// the release is lost, SDL keeps the button down, and the first press in the
+// next window changes nothing and goes unseen. So the release is let in
+// first, for as long as a click is normally held.
+void SdlPlatform::CloseWindow() {
+  const double until = NowMs() + kReleaseWaitMs;
+  while (window_ && SDL_GetMouseState(nullptr, nullptr) != 0 && NowMs() < until) {
+    SDL_Delay(1);
+    SDL_PumpEvents();
+  }
+  DestroyWindow();
+}
 
 void SdlPlatform::SetTitle(const std::string& title) {
   title_ = title;
