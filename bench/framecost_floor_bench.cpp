@@ -1,7 +1,8 @@
 // The two floors of the frame-cost bench (scripts/frame_cost): straight
 // SDL_Renderer programs paced like the game (presents 16 or 17 ms apart by a
-// sleeping deadline, sleep to 2 ms before it, then spin), on the same
-// fullscreen-desktop window and render driver.
+// sleeping deadline, sleep to 2 ms before it, then spin; on OpenGL the
+// drawing is finished before the sleep), on the same fullscreen-desktop
+// window and render driver.
 //
 //   framecost_floor_bench bare DRIVER SECONDS STATS_FILE
 //   framecost_floor_bench replay DRIVER SECONDS STATS_FILE DRAWS_FILE ROOT
@@ -159,6 +160,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "framecost_floor: no %s renderer: %s\n", driver.c_str(), SDL_GetError());
     return 1;
   }
+  auto glFinish = driver == "opengl" ? reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish")) : nullptr;
   SDL_Texture* target = nullptr;
   std::map<std::string, SDL_Texture*> textures;
   if (replay) {
@@ -198,6 +200,7 @@ int main(int argc, char** argv) {
       SDL_RenderCopy(renderer, target, nullptr, &box);
     }
     SDL_RenderFlush(renderer);
+    if (glFinish) glFinish();
     deadline += px::PresentStepMs(n);
     const double now = NowMs(start, freq);
     if (now >= deadline) {

@@ -11,7 +11,8 @@
 // Limits that keep each input short and the fuzzer inside its directory:
 // at most kMainFrames presents (kLauncherFrames from the launcher, which
 // stays short of the full asset load), opt.dat, api.dat and every
-// screenshot go to a private temporary directory, and after a `set` or `add` no more frames
+// screenshot go to a private temporary directory, no dump of every leaf or
+// of a whole map grid, and after a `set` or `add` no more frames
 // run: those write arbitrary values into the state, and what the game does
 // with a state it could never reach itself is not the reader's concern.
 #include <climits>
@@ -131,6 +132,16 @@ long FramesAsked(const std::vector<std::string>& w) {
   return (*end == '\0' && !w[1].empty()) ? n : -1;
 }
 
+// A dump of every leaf, or of a whole map grid, prints 130 000 to 330 000
+// lines and took most of the fuzzer's time; the lines come from the same
+// walk whatever the script says, so such dumps are left out.
+bool HugeDump(const std::vector<std::string>& w) {
+  if (w.size() < 2) return true;
+  for (size_t i = 1; i < w.size(); ++i)
+    if (std::string("MapGrid").rfind(w[i], 0) == 0 || std::string("MinimapGrid").rfind(w[i], 0) == 0) return true;
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -178,7 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (shots++ == kMaxScreenshots) continue;
         if (w.size() >= 2) line = "screenshot " + g_dir + "/shot.png";
       } else if (cmd == "dump") {
-        if (dumps++ == kMaxDumps) continue;
+        if (HugeDump(w) || dumps++ == kMaxDumps) continue;
       } else if (cmd == "set" || cmd == "add") {
         stateWritten = true;
       }

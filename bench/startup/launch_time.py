@@ -39,7 +39,7 @@ def inner(args):
     runs = [launch(args.bin, work) for _ in range(args.runs)]
     first, rest = runs[0], runs[1:] or runs
     presents = [r[0] for r in rest]
-    print(f"first launch (cold caches): exec to first present {first[0]:.1f} ms, to exit {first[1]:.1f} ms")
+    print(f"first launch on a fresh X server: exec to first present {first[0]:.1f} ms, to exit {first[1]:.1f} ms")
     print(f"next {len(rest)} launches: exec to first present median {statistics.median(presents):.1f} ms, "
           f"min {min(presents):.1f} ms, max {max(presents):.1f} ms (target < 150 ms)")
 

@@ -130,6 +130,8 @@ bool SdlPlatform::OpenSdlWindow(const std::string& title, SDL_Rect place, int w,
   SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
   for (auto& [id, t] : textures_)
     t.sdl = sdl::CreateImageTexture(renderer_, t.argb, t.w, t.h, t.filtered);
+  if (RendererName() == "opengl")
+    glFinish_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
   SDL_SetRenderTarget(renderer_, target_);
   Clear();
   return true;
@@ -153,6 +155,7 @@ void SdlPlatform::DestroyWindow() {
     if (t.sdl) SDL_DestroyTexture(t.sdl);
     t.sdl = nullptr;
   }
+  glFinish_ = nullptr;
   if (target_) SDL_DestroyTexture(target_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -336,6 +339,9 @@ void SdlPlatform::Present() {
   SDL_RenderCopy(renderer_, target_, nullptr, &box);
   SDL_RenderFlush(renderer_);  // do the frame's drawing before sleeping, flip at the deadline
   if (paced_ && !vsync_) {
+    // A software OpenGL rasterises at the flip unless told to finish first;
+    // finishing before the sleep lets the flip come at the deadline.
+    if (glFinish_) glFinish_();
     deadline_ += PresentStepMs(++presentCount_);
     const double now = NowMs();
     if (now >= deadline_)

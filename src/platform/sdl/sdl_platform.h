@@ -104,6 +104,7 @@ class SdlPlatform : public Platform {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* target_ = nullptr;  // every frame is drawn 1:1 here, then scaled once
+  void (*glFinish_)() = nullptr;   // set while the renderer draws through OpenGL
   int logicalW_ = 0, logicalH_ = 0;
   std::string title_;
   bool closeRequested_ = false;
