@@ -60,6 +60,7 @@ class MemoryPlatform : public px::Platform {
     right = 1920;
     bottom = 1080;
   }
+  bool TakePauseRequest() override { return false; }
   void WindowPos(int& x, int& y) override { x = y = 0; }
   void MoveWindow(int, int) override {}
   void CursorDesktop(int& x, int& y) override {

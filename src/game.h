@@ -60,6 +60,7 @@ struct InputState {
   int KeyState[251][3] = {};
   int MouseState[4][3] = {};
   int KeyDownNow[251] = {};
+  int pauseRequested = 0;  // the platform asked for a pause in this frame
 };
 
 // ---------------------------------------------------------------- menus and settings

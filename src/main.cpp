@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/sdl/sdl_platform.h"
+#include "shell/command_line.h"
 #include "shell/program.h"
 #include "shell/setup_script.h"
 #include "shell/state_paths.h"
@@ -82,7 +83,21 @@ class SetupScript {
 
 }  // namespace
 
-int main(int, char**) {
+int main(int argc, char** argv) {
+  px::CommandLine options;
+  std::string error;
+  if (!px::ParseCommandLine(argc, argv, options, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(px::UsageText().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("%s\n", px::VersionText().c_str());
+    return 0;
+  }
   px::SdlPlatform platform;
   auto game = std::make_unique<px::Game>(&platform);
   px::Program program(*game, px::ProgramOptions{});

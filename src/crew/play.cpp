@@ -46,7 +46,8 @@ void NewGameSetupStep(Game& g) {
 
 void PlayLogic(Game& g) {
   SwitchCrew(g);
-  if (KeyHeld(g, kPauseKey)) OpenStatusPanel(g, 0);
+  // Losing the keyboard focus or a gamepad pauses play as P does.
+  if (KeyHeld(g, kPauseKey) || g.input.pauseRequested) OpenStatusPanel(g, 0);
   ControlCrew(g, 1);
   if (g.shell.playerCount == 2) ControlCrew(g, 2);
   CrewUpkeep(g);

@@ -25,14 +25,25 @@ void Track(int (&flags)[3], bool down) {
 }  // namespace
 
 void UpdateInput(Game& g) {
-  Platform& p = *g.platform;
-  p.PumpEvents();
+  g.platform->PumpEvents();
+  TrackInput(g, ReadPlatformInput(*g.platform));
+}
+
+RawInput ReadPlatformInput(Platform& p) {
+  RawInput raw;
+  for (int k = 1; k <= kKeyCount; ++k) raw.keys[k] = p.KeyDown(k);
+  for (int b = 1; b <= kButtonCount; ++b) raw.buttons[b] = p.ButtonDown(b);
+  raw.pause = p.TakePauseRequest();
+  return raw;
+}
+
+void TrackInput(Game& g, const RawInput& raw) {
   for (int k = 1; k <= kKeyCount; ++k) {
-    bool down = p.KeyDown(k);
-    g.input.KeyDownNow[k] = down ? 1 : 0;
-    Track(g.input.KeyState[k], down);
+    g.input.KeyDownNow[k] = raw.keys[k] ? 1 : 0;
+    Track(g.input.KeyState[k], raw.keys[k]);
   }
-  for (int b = 1; b <= kButtonCount; ++b) Track(g.input.MouseState[b], p.ButtonDown(b));
+  for (int b = 1; b <= kButtonCount; ++b) Track(g.input.MouseState[b], raw.buttons[b]);
+  g.input.pauseRequested = raw.pause ? 1 : 0;
 }
 
 bool KeyHit(const Game& g, int key) { return ValidKey(key) && g.input.KeyState[key][kHit] == 1; }

@@ -6,8 +6,19 @@
 
 namespace px {
 
+// One frame of raw input as the tracker takes it in.
+struct RawInput {
+  bool keys[kKeyCount + 1] = {};  // 1..250
+  bool buttons[4] = {};           // 1..3
+  bool pause = false;             // the platform asked for a pause
+};
+
 // Pumps the platform's events, then snapshots keys 1..250 and buttons 1..3.
 void UpdateInput(Game& g);
+// The platform's raw keys and buttons as they are now.
+RawInput ReadPlatformInput(Platform& p);
+// Takes one frame of raw input into the tracker: held keys, hits, re-arming.
+void TrackInput(Game& g, const RawInput& raw);
 bool KeyHit(const Game& g, int key);     // false for codes outside 1..250
 bool KeyHeld(const Game& g, int key);    // false for codes outside 1..250
 bool MouseHit(const Game& g, int button);

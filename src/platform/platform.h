@@ -50,6 +50,9 @@ class Platform {
   virtual void HideCursor() = 0;
   // A window-close request since the last call (read and cleared).
   virtual bool TakeCloseRequest() = 0;
+  // A request to pause play since the last call (read and cleared): the
+  // window lost the keyboard focus, or a gamepad was unplugged.
+  virtual bool TakePauseRequest() = 0;
   virtual void DesktopRect(int& left, int& top, int& right, int& bottom) = 0;
   virtual void WindowPos(int& x, int& y) = 0;
   virtual void MoveWindow(int x, int y) = 0;

@@ -203,6 +203,7 @@ void HeadlessPlatform::SetMouse(int x, int y) {
 }
 
 void HeadlessPlatform::RequestClose() { closeRequested_ = true; }
+void HeadlessPlatform::RequestPause() { pauseRequested_ = true; }
 void HeadlessPlatform::SetNoDisplay(bool noDisplay) { noDisplay_ = noDisplay; }
 
 bool HeadlessPlatform::KeyDown(int vk) { return vk >= 0 && vk < 256 && keys_[vk]; }
@@ -246,6 +247,12 @@ void HeadlessPlatform::HideCursor() { cursorHidden_ = true; }
 bool HeadlessPlatform::TakeCloseRequest() {
   const bool requested = closeRequested_;
   closeRequested_ = false;
+  return requested;
+}
+
+bool HeadlessPlatform::TakePauseRequest() {
+  const bool requested = pauseRequested_;
+  pauseRequested_ = false;
   return requested;
 }
 

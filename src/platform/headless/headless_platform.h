@@ -29,6 +29,7 @@ class HeadlessPlatform : public Platform {
   void SetButton(int button, bool down);
   void SetMouse(int x, int y);
   void RequestClose();
+  void RequestPause();
   void SetNoDisplay(bool noDisplay);
 
   // ---- observation
@@ -59,6 +60,7 @@ class HeadlessPlatform : public Platform {
   void SetTitle(const std::string& title) override;
   void HideCursor() override;
   bool TakeCloseRequest() override;
+  bool TakePauseRequest() override;
   void DesktopRect(int& left, int& top, int& right, int& bottom) override;
   void WindowPos(int& x, int& y) override;
   void MoveWindow(int x, int y) override;
@@ -131,6 +133,7 @@ class HeadlessPlatform : public Platform {
   bool buttons_[4] = {};
   int mouseX_ = 0, mouseY_ = 0;
   bool closeRequested_ = false;
+  bool pauseRequested_ = false;
   bool noDisplay_ = false;
 
   // windows

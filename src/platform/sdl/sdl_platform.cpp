@@ -250,6 +250,12 @@ bool SdlPlatform::TakeCloseRequest() {
   return requested;
 }
 
+bool SdlPlatform::TakePauseRequest() {
+  const bool requested = pauseRequested_;
+  pauseRequested_ = false;
+  return requested;
+}
+
 void SdlPlatform::DesktopRect(int& left, int& top, int& right, int& bottom) {
   SDL_Rect r{0, 0, 0, 0};
   if (InitVideo()) SDL_GetDisplayBounds(window_ ? SDL_GetWindowDisplayIndex(window_) : 0, &r);
@@ -379,6 +385,7 @@ void SdlPlatform::PumpEvents() {
     if (e.type == SDL_QUIT ||
         (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
       closeRequested_ = true;
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) pauseRequested_ = true;
   }
   int numkeys = 0;
   const Uint8* state = SDL_GetKeyboardState(&numkeys);

@@ -34,6 +34,7 @@ class SdlPlatform : public Platform {
   void SetTitle(const std::string& title) override;
   void HideCursor() override;
   bool TakeCloseRequest() override;
+  bool TakePauseRequest() override;
   void DesktopRect(int& left, int& top, int& right, int& bottom) override;
   void WindowPos(int& x, int& y) override;
   void MoveWindow(int x, int y) override;
@@ -108,6 +109,7 @@ class SdlPlatform : public Platform {
   int logicalW_ = 0, logicalH_ = 0;
   std::string title_;
   bool closeRequested_ = false;
+  bool pauseRequested_ = false;
 
   // pacing
   bool paced_ = false;

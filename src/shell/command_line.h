@@ -1,0 +1,30 @@
+// The command line of px719: every option, its parsing and the usage page.
+#pragma once
+
+#include <string>
+
+namespace px {
+
+struct CommandLine {
+  bool help = false;
+  bool version = false;
+  bool verbose = false;
+  std::string displayMode;  // "", "windowed" or "fullscreen"
+  std::string renderer;     // "", "opengl" or "software"
+  std::string scale;        // "", "fit" or "integer"
+  std::string recordFile;   // --record FILE
+  std::string playdemoFile; // --playdemo FILE
+  std::string timedemoFile; // --timedemo FILE
+  bool noAttract = false;
+};
+
+// Parses argv[1..argc-1]. On a bad command line returns false with `error`
+// set to the one line to print (without a newline).
+bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::string& error);
+
+// The --help page: one line per option.
+std::string UsageText();
+// "px719 VERSION", with the build's git description where it had one.
+std::string VersionText();
+
+}  // namespace px
