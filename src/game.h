@@ -63,6 +63,24 @@ struct InputState {
   int pauseRequested = 0;  // the platform asked for a pause in this frame
 };
 
+// One frame of raw input as the tracker takes it in.
+struct RawInput {
+  bool keys[kKeyCount + 1] = {};  // 1..250
+  bool buttons[4] = {};           // 1..3
+  bool pause = false;             // the platform asked for a pause
+};
+
+struct Game;
+
+// Sees or changes each frame's raw input before the tracker takes it: a demo
+// recorder or player, or a program that plays. It may read the game; it
+// never writes it.
+class InputFilter {
+ public:
+  virtual ~InputFilter() = default;
+  virtual void Filter(const Game& g, RawInput& raw) = 0;
+};
+
 // ---------------------------------------------------------------- menus and settings
 struct MenuState {
   std::string MenuLabels[16];
@@ -303,6 +321,7 @@ struct Game {
   Handles h;
   std::vector<RegisteredFile> registry;
   int musicStream = 0;   // 1 while a music stream is open
+  std::vector<InputFilter*> inputFilters;  // applied in order; not owned
 };
 
 // RAND(min, max): min + (next mod (max - min + 1)) from the one MT19937.

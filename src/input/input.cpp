@@ -26,7 +26,9 @@ void Track(int (&flags)[3], bool down) {
 
 void UpdateInput(Game& g) {
   g.platform->PumpEvents();
-  TrackInput(g, ReadPlatformInput(*g.platform));
+  RawInput raw = ReadPlatformInput(*g.platform);
+  for (InputFilter* filter : g.inputFilters) filter->Filter(g, raw);
+  TrackInput(g, raw);
 }
 
 RawInput ReadPlatformInput(Platform& p) {

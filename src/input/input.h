@@ -6,13 +6,6 @@
 
 namespace px {
 
-// One frame of raw input as the tracker takes it in.
-struct RawInput {
-  bool keys[kKeyCount + 1] = {};  // 1..250
-  bool buttons[4] = {};           // 1..3
-  bool pause = false;             // the platform asked for a pause
-};
-
 // Pumps the platform's events, then snapshots keys 1..250 and buttons 1..3.
 void UpdateInput(Game& g);
 // The platform's raw keys and buttons as they are now.
