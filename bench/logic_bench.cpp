@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "crew/crew.h"
-#include "crew/play.h"
+#include "shell/play.h"
 #include "crew/status_panel.h"
 #include "game.h"
 #include "platform/headless/headless_platform.h"

@@ -20,6 +20,7 @@
 
 #include "platform/sdl/sdl_platform.h"
 #include "shell/command_line.h"
+#include "shell/demo_modes.h"
 #include "shell/program.h"
 #include "shell/setup_script.h"
 #include "shell/state_paths.h"
@@ -99,17 +100,23 @@ int main(int argc, char** argv) {
     return 0;
   }
   px::SdlPlatform platform;
+  px::DemoModes demo(options);
+  if (!demo.Load(platform)) return px::kBadDemoStatus;
+  platform.SetFlatOut(demo.flatOut());
   auto game = std::make_unique<px::Game>(&platform);
-  px::Program program(*game, px::ProgramOptions{});
+  px::Program program(*game, demo.programOptions());
+  demo.Attach(*game, program);
   FrameStats stats;
   SetupScript setup;
   const long limit = FrameLimit();
   for (long frames = 0; !program.ended(); ++frames) {
-    if (limit > 0 && frames >= limit) return 0;
+    if (limit > 0 && frames >= limit) return demo.Finish(*game, 0);
     program.Step();
     stats.Presented(game->shell.screenState == px::Play && program.phase() != px::Phase::Ended);
     setup.AfterPass(*game);
+    if (demo.AfterStep()) return demo.Finish(*game, 0);
   }
+  demo.Finish(*game, program.exitStatus());
   if (program.exitStatus() == px::kNoWindowStatus) std::fprintf(stderr, "px719: no window could be opened\n");
   return program.exitStatus();
 }

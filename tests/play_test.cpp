@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "crew/play.h"
+#include "shell/play.h"
 #include "crew/status_panel.h"
 #include "crew_fixture.h"
 #include "world/map.h"

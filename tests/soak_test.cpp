@@ -16,7 +16,7 @@
 
 #include "../tools/soak/soak.h"
 #include "aliens/occupants.h"
-#include "crew/play.h"
+#include "shell/play.h"
 #include "game.h"
 #include "platform/headless/headless_platform.h"
 #include "shell/assets.h"
@@ -193,12 +193,12 @@ TEST(StateDigest, EveryKindOfFieldCounts) {
   };
   HeadlessPlatform platform;
   const auto base = std::make_unique<Game>(&platform);
-  const uint64_t unchanged = soak::StateDigest(*base);
-  EXPECT_EQ(soak::StateDigest(*std::make_unique<Game>(&platform)), unchanged);
+  const uint64_t unchanged = StateDigest(*base);
+  EXPECT_EQ(StateDigest(*std::make_unique<Game>(&platform)), unchanged);
   for (const auto& [what, change] : changes) {
     auto g = std::make_unique<Game>(&platform);
     change(*g);
-    EXPECT_NE(soak::StateDigest(*g), unchanged) << what;
+    EXPECT_NE(StateDigest(*g), unchanged) << what;
   }
 }
 

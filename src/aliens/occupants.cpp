@@ -11,6 +11,9 @@
 
 namespace px {
 
+const int OccupantY[7] = {0, 110, 264, 70, 216, 154, 0};
+const int OccupantAttackY[7] = {0, 130, 240, 70, 0, 0, 0};
+
 const int KindPoints[6] = {0, 100, 100, 600, 10, 0};
 
 namespace {

@@ -7,6 +7,10 @@
 namespace px {
 
 extern const int KindPoints[6];
+// Screen y of each kind's picture in the one-player view: standing, and
+// attacking (the top of the growing picture, which the shot tests use too).
+extern const int OccupantY[7];
+extern const int OccupantAttackY[7];
 
 constexpr int kFirstRoom = 1;
 constexpr int kLastRoom = 255;

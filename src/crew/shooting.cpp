@@ -3,10 +3,10 @@
 // her and skips the doors for this frame.
 #include "crew/shooting.h"
 
+#include "aliens/occupants.h"
 #include "audio/audio.h"
 #include "input/input.h"
 #include "input/keys.h"
-#include "render/views.h"
 #include "ui/settings.h"
 #include "world/doors.h"
 #include "world/map.h"

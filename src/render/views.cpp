@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "aliens/occupants.h"
 #include "render/instruments.h"
 #include "render/text.h"
 #include "ui/settings.h"
@@ -21,8 +22,6 @@ const int RoomColours[7][4][4] = {
     {{0, 1, 0, 0}, {0, 100, 70, 25}, {0, 255, 255, 255}, {0, 225, 150, 50}},
     {{0, 0, 0, 0}, {0, 12, 12, 12}, {0, 255, 255, 255}, {0, 255, 255, 255}},
 };
-const int OccupantY[7] = {0, 110, 264, 70, 216, 154, 0};
-const int OccupantAttackY[7] = {0, 130, 240, 70, 0, 0, 0};
 
 namespace {
 

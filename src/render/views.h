@@ -6,8 +6,6 @@
 namespace px {
 
 extern const int RoomColours[7][4][4];
-extern const int OccupantY[7];
-extern const int OccupantAttackY[7];
 
 void DrawViews(Game& g);
 void DrawRoomView(Game& g, int player);

@@ -7,7 +7,6 @@
 #include "aliens/occupants.h"
 #include "audio/audio.h"
 #include "crew/crew.h"
-#include "crew/play.h"
 #include "input/input.h"
 #include "input/keys.h"
 #include "render/end_screens.h"
@@ -15,6 +14,7 @@
 #include "render/text.h"
 #include "shell/assets.h"
 #include "shell/launcher.h"
+#include "shell/play.h"
 #include "ui/menus.h"
 #include "ui/settings.h"
 #include "world/map.h"
@@ -87,7 +87,7 @@ void RunStateBlocks(Game& g) {
   }
 }
 
-bool MainLoopPass(Game& g) {
+bool MainLoopPass(Game& g, const std::vector<PassHook*>& hooks) {
   ShellState& s = g.shell;
   if (s.displayMode == kUnpacedMode) g.platform->WaitTick();
   CountFrame(g);
@@ -102,9 +102,11 @@ bool MainLoopPass(Game& g) {
   }
   RunStateBlocks(g);
   if (s.quitRequested) return false;
+  for (PassHook* hook : hooks) hook->BeforePresent(g);
   DrawOverlay(g);
   g.gfx.Present();
   g.gfx.Clear();
+  for (PassHook* hook : hooks) hook->AfterPass(g);
   return true;
 }
 
@@ -136,7 +138,7 @@ void Program::Step() {
     case Phase::FadeIn: FadeInStep(); break;
     case Phase::FadeOut: FadeOutStep(); break;
     case Phase::MainLoop:
-      if (!MainLoopPass(g_)) End(kExitOk);
+      if (!MainLoopPass(g_, hooks_)) End(kExitOk);
       break;
     case Phase::Ended: break;
   }
@@ -166,7 +168,7 @@ void Program::StartGameDisplay() {
   // frameTimer starts now: one wait drops the ticks counted while the launcher ran.
   p.WaitTick();
   p.HideCursor();
-  WriteApiFile(g_);
+  if (options_.writeApiFile) WriteApiFile(g_);
   g_.gfx.SetMaskColor(255, 0, 255);
   g_.rng.seed(options_.seedFromClock ? p.Millis() : options_.seed);
   InitMusic(g_);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "game.h"
 
@@ -13,6 +14,17 @@ struct ProgramOptions {
   bool runLauncherAtOnce = false;  // the first launcher frame acts as RUN GAME
   bool seedFromClock = true;       // else `seed`
   uint32_t seed = 1;
+  bool writeApiFile = true;        // off while a demo plays: playback leaves api.dat alone
+};
+
+// Sees every main-loop pass: draws over its frame before the present, and
+// acts on the state once the pass is done (demo recording and playback,
+// attract mode). Not run in a pass that ends the program.
+class PassHook {
+ public:
+  virtual ~PassHook() = default;
+  virtual void BeforePresent(Game&) {}
+  virtual void AfterPass(Game&) {}
 };
 
 enum class Phase { Launcher, FadeIn, FadeOut, MainLoop, Ended };
@@ -37,6 +49,8 @@ class Program {
   Phase phase() const { return phase_; }
   bool ended() const { return phase_ == Phase::Ended; }
   int exitStatus() const { return exitStatus_; }
+  // Adds a hook to every later main-loop pass, after those added before (not owned).
+  void AddHook(PassHook* hook) { hooks_.push_back(hook); }
 
  private:
   void LauncherStep();
@@ -51,11 +65,12 @@ class Program {
   int fadeFrame_ = 0;
   bool firstLauncherFrame_ = true;
   int exitStatus_ = 0;
+  std::vector<PassHook*> hooks_;
 };
 
 // One pass of the main loop (without the pacing of the loading screen).
 // Returns false when a quit path ended the program in this pass.
-bool MainLoopPass(Game& g);
+bool MainLoopPass(Game& g, const std::vector<PassHook*>& hooks = {});
 // The state blocks in their fixed order; a block that assigns screenState
 // lets a later block run in the same pass.
 void RunStateBlocks(Game& g);

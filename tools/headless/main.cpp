@@ -1,7 +1,8 @@
 // px719-headless: runs the real program on the recording platform, driven
 // by a script of input, frame, state and observation commands.
 //
-//   px719-headless [--seed N] [--launcher] SCRIPT|-
+//   px719-headless [--seed N] [--launcher] [--record FILE] SCRIPT|-
+//   px719-headless --playdemo FILE
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "demo_modes.h"
 #include "platform/headless/headless_platform.h"
 #include "shell/program.h"
 #include "shell/state_paths.h"
@@ -180,7 +182,8 @@ std::string StripComment(const std::string& line) {
 }
 
 int Usage() {
-  std::cerr << "usage: px719-headless [--seed N] [--launcher] SCRIPT|-\n";
+  std::cerr << "usage: px719-headless [--seed N] [--launcher] [--record FILE] SCRIPT|-\n"
+               "       px719-headless --playdemo FILE\n";
   return kUsageError;
 }
 
@@ -190,7 +193,7 @@ int main(int argc, char** argv) {
   px::ProgramOptions options;
   options.seedFromClock = false;
   options.runLauncherAtOnce = true;
-  std::string scriptName;
+  std::string scriptName, recordFile;
   try {
     for (int i = 1; i < argc; ++i) {
       std::string a = argv[i];
@@ -198,6 +201,10 @@ int main(int argc, char** argv) {
         options.seed = static_cast<uint32_t>(std::stoul(argv[++i]));
       else if (a == "--launcher")
         options.runLauncherAtOnce = false;
+      else if (a == "--playdemo" && i + 1 < argc)
+        return headless::PlayDemo(argv[++i]);
+      else if (a == "--record" && i + 1 < argc)
+        recordFile = argv[++i];
       else if (scriptName.empty())
         scriptName = a;
       else
@@ -222,6 +229,11 @@ int main(int argc, char** argv) {
   auto game = std::make_unique<px::Game>(&platform);
   px::Program program(*game, options);
   Driver driver(platform, *game, program);
+  std::unique_ptr<headless::Recording> recording;
+  if (!recordFile.empty()) {
+    recording = std::make_unique<headless::Recording>(recordFile, options.seed);
+    recording->Attach(*game, program);
+  }
   try {
     if (options.runLauncherAtOnce && !driver.StartMainLoop()) return program.exitStatus();
     for (std::string line; std::getline(script, line);) {
@@ -232,6 +244,8 @@ int main(int argc, char** argv) {
     std::cerr << "px719-headless: " << f.message << "\n";
     return kUsageError;
   }
+  const int recordStatus = recording ? recording->Finish(*game) : 0;
   std::cout.flush();
-  return program.ended() ? program.exitStatus() : 0;
+  if (program.ended()) return program.exitStatus();
+  return recordStatus;
 }

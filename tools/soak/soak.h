@@ -9,14 +9,14 @@
 #include <memory>
 #include <string>
 
-#include "crew/play.h"
 #include "crew/status_panel.h"
+#include "demo/digest.h"
 #include "game.h"
 #include "platform/headless/headless_platform.h"
 #include "render/end_screens.h"
 #include "shell/assets.h"
+#include "shell/play.h"
 #include "shell/program.h"
-#include "digest.h"
 #include "invariants.h"
 #include "random_input.h"
 

@@ -67,6 +67,7 @@ void SdlPlatform::SleepUntil(double deadlineMs) {
 }
 
 int SdlPlatform::WaitTick() {
+  if (flatOut_) return 1;
   const auto ticksAt = [](double ms) { return static_cast<int64_t>(ms * kTicksPerSecond / 1000.0); };
   int64_t now = ticksAt(NowMs());
   if (now <= lastWaitTick_) {
@@ -197,14 +198,14 @@ bool SdlPlatform::OpenDisplay(const std::string& title, int driver, int refresh)
 // Paced presents sleep to a deadline 1000/60 ms apart. Vertical sync takes
 // over only when the desktop reports 60 +- 1 Hz and a few timed flips confirm it.
 void SdlPlatform::SetPacing(bool paced, int refresh) {
-  paced_ = paced;
+  paced_ = paced && !flatOut_;
   vsync_ = false;
   presentCount_ = 0;
   fastPresents_ = 0;
   SDL_DisplayMode desktop;
   const bool sixty = refresh != 0 && SDL_GetDesktopDisplayMode(0, &desktop) == 0 &&
                      RefreshIsSixty(desktop.refresh_rate);
-  if (paced && sixty && SDL_RenderSetVSync(renderer_, 1) == 0) {
+  if (paced_ && sixty && SDL_RenderSetVSync(renderer_, 1) == 0) {
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderPresent(renderer_);  // the first flip may return at once

@@ -26,6 +26,9 @@ class SdlPlatform : public Platform {
   std::string RendererName() const;
   // True while presents wait for a vertical sync measured at 60 Hz.
   bool vsyncTrusted() const { return vsync_; }
+  // Flat out: presents neither sleep nor wait for a vertical sync and timer
+  // waits return at once (the timedemo). Set before the display opens.
+  void SetFlatOut(bool on) { flatOut_ = on; }
 
   bool ModeExists(int w, int h, int depth, int refresh) override;
   bool OpenWindow(const std::string& title, int w, int h) override;
@@ -113,6 +116,7 @@ class SdlPlatform : public Platform {
 
   // pacing
   bool paced_ = false;
+  bool flatOut_ = false;
   bool vsync_ = false;
   int presentCount_ = 0;
   double deadline_ = 0;

@@ -1,5 +1,5 @@
 // The one-pass new-game setup and one frame of play.
-#include "crew/play.h"
+#include "shell/play.h"
 
 #include "aliens/behaviour.h"
 #include "aliens/effects.h"
