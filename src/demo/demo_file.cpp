@@ -1,12 +1,15 @@
 // Byte layout (little-endian): magic, format version, game version text,
 // player count, Settings[1..10], KeyBindings[1..2][1..8], seed, the armed
-// flags as a 256-bit set, the frame count, then the frame stream. The stream
+// flags as a 256-bit set, the count and values carried into the new game,
+// the frame count, then the frame stream. The stream
 // is a list of runs: the changes that make a frame from the one before it
 // (opcodes 1..250 toggle a key, 251..253 a button, 254 the pause request,
 // 255 sets the mouse position from two 16-bit numbers), then opcode 0 and
 // the number of frames that hold that input (a base-128 varint). The first
 // frame changes a frame with nothing down and the mouse at 0, 0.
 #include "demo/demo_file.h"
+
+#include "demo/demo_game.h"
 
 #include <cstring>
 
@@ -71,6 +74,8 @@ void PutHeader(std::vector<uint8_t>& out, const DemoHeader& h, uint32_t frames) 
     for (int a = 1; a <= kDemoBindingSlots; ++a) PutU32(out, static_cast<uint32_t>(h.KeyBindings[p][a]));
   PutU32(out, h.seed);
   PutArmed(out, h);
+  PutU16(out, static_cast<uint32_t>(h.carried.size()));
+  for (int32_t v : h.carried) PutU32(out, static_cast<uint32_t>(v));
   PutU32(out, frames);
 }
 
@@ -107,15 +112,14 @@ class Reader {
     return true;
   }
   size_t at() const { return at_; }
-  size_t left() const { return bytes_.size() - at_; }
 
  private:
   const std::vector<uint8_t>& bytes_;
   size_t at_ = 0;
 };
 
-// Reads a varint of at most five bytes; false when the bytes end first or
-// it is longer. Values above 32 bits wrap and are caught by the range checks.
+// Reads a varint; false when the bytes end first. One longer than five
+// bytes reads as the largest number, which the range checks refuse.
 bool GetVarint(const std::vector<uint8_t>& s, size_t& at, uint32_t& v) {
   v = 0;
   for (int i = 0; i < kVarintMaxBytes; ++i) {
@@ -124,12 +128,9 @@ bool GetVarint(const std::vector<uint8_t>& s, size_t& at, uint32_t& v) {
     v |= uint32_t(b & 0x7f) << (7 * i);
     if ((b & 0x80) == 0) return true;
   }
-  return false;
+  v = UINT32_MAX;
+  return true;
 }
-
-struct Failure {
-  std::string reason;
-};
 
 bool Fail(std::string& reason, const std::string& why) {
   reason = why;
@@ -180,6 +181,16 @@ bool ReadHeader(Reader& in, Demo& demo, std::string& reason) {
     }
   if (!in.U32(h.seed)) return Fail(reason, "truncated header");
   if (!ReadArmed(in, h, reason)) return false;
+  uint32_t carried = 0;
+  if (!in.U16(carried)) return Fail(reason, "truncated header");
+  if (carried != static_cast<uint32_t>(CarriedCount()))
+    return Fail(reason, "start state of " + std::to_string(carried) + " values, this game keeps " +
+                            std::to_string(CarriedCount()));
+  h.carried.resize(carried);
+  for (int32_t& c : h.carried) {
+    if (!in.U32(v)) return Fail(reason, "truncated header");
+    c = static_cast<int32_t>(v);
+  }
   if (!in.U32(demo.frames)) return Fail(reason, "truncated header");
   if (demo.frames == 0 || demo.frames > kMaxDemoFrames) return Fail(reason, "frame count out of range");
   return true;

@@ -1,6 +1,6 @@
 // Demo files: one game from NEW GAME to its end, as the header (game
 // version, player count, settings, bindings, seed, the input tracker's
-// start) and each frame's raw input stored as changes. docs/demos.md
+// start, what the game carries into a new game) and each frame's raw input stored as changes. docs/demos.md
 // describes the bytes.
 #pragma once
 
@@ -34,6 +34,8 @@ struct DemoHeader {
   // The tracker's armed flags before the first frame: keys 1..250, buttons 1..3.
   bool keyArmed[kKeyCount + 1] = {};
   bool buttonArmed[4] = {};
+  // The values the game carries into a new game (CarriedValues), in order.
+  std::vector<int32_t> carried;
 };
 
 // A whole demo: the header and the encoded frame stream.

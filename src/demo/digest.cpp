@@ -50,7 +50,7 @@ void HashEffects(Digest& d, const EffectState& e) {
   d.List(e.ScoreList);
 }
 
-void HashRender(Digest& d, const RenderState& r) {
+void HashRender(Digest& d, const RenderState& r, bool withReport) {
   for (int v : {r.walkPhase, r.walkClock, r.attackFrame, r.attackClock}) d.Int(v);
   d.Ints(r.StaticNoise);
   d.Int(r.blinkLevel);
@@ -58,6 +58,7 @@ void HashRender(Digest& d, const RenderState& r) {
   d.Ints(r.BioTrace);
   d.Ints(r.BioTraces);
   d.Int(r.traceDivider);
+  if (!withReport) return;
   for (const std::string& name : r.SurvivorNames) d.Str(name);
 }
 
@@ -92,7 +93,7 @@ uint64_t StateDigest(const Game& g) {
   HashPanel(d, g.panel);
   d.Ints(g.aliens);
   HashEffects(d, g.effects);
-  HashRender(d, g.render);
+  HashRender(d, g.render, true);
   d.Ints(g.h);
   d.Int(g.musicStream);
   HashGenerator(d, g.rng);
@@ -110,7 +111,7 @@ uint64_t PlayDigest(const Game& g) {
   HashPanel(d, g.panel);
   HashAliensOfPlay(d, g.aliens);
   HashEffects(d, g.effects);
-  HashRender(d, g.render);
+  HashRender(d, g.render, false);
   HashGenerator(d, g.rng);
   return d.value();
 }

@@ -67,8 +67,9 @@ uint64_t StateDigest(const Game& g);
 // generator. Leaves out what the machine or the screens before the game
 // decide (launcher, menu screens, frame rate and clock, overlay, display
 // mode, image and sound handles, the music stream, the sound channels the
-// alerts were given), so that a demo gives the same digest in the window
-// and headless.
+// alerts were given) and the survivor names of the last report, which the
+// next report rebuilds, so that a demo gives the same digest in the window
+// and headless, after any earlier games.
 uint64_t PlayDigest(const Game& g);
 
 // The digest as 16 lower-case hex digits.

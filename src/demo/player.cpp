@@ -32,6 +32,8 @@ void DemoPlayer::Begin(Game& g) {
     for (int a = 1; a <= kDemoBindingSlots; ++a) g.KeyBindings[p][a] = h.KeyBindings[p][a];
   for (int k = 1; k <= kKeyCount; ++k) g.input.KeyState[k][kArmed] = h.keyArmed[k] ? 1 : 0;
   for (int b = 1; b <= 3; ++b) g.input.MouseState[b][kArmed] = h.buttonArmed[b] ? 1 : 0;
+  const std::vector<int*> carried = CarriedValues(g);
+  for (size_t i = 0; i < carried.size() && i < h.carried.size(); ++i) *carried[i] = h.carried[i];
   g.shell.playerCount = h.players;
   g.rng.seed(h.seed);
   g.shell.screenState = NewGameSetup;

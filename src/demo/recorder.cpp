@@ -27,7 +27,8 @@ void DemoRecorder::AfterPass(Game& g) {
 }
 
 // Everything the first frame starts from that the new-game setup does not
-// reset: player count, settings, bindings, the seed and the tracker's flags.
+// reset: player count, settings, bindings, the seed, the tracker's flags and
+// the carried values.
 void DemoRecorder::Begin(Game& g) {
   if (stage_ != Stage::Waiting) return;
   DemoHeader& h = header_;
@@ -39,6 +40,8 @@ void DemoRecorder::Begin(Game& g) {
   h.seed = seed_;
   for (int k = 1; k <= kKeyCount; ++k) h.keyArmed[k] = g.input.KeyState[k][kArmed] == 1;
   for (int b = 1; b <= 3; ++b) h.buttonArmed[b] = g.input.MouseState[b][kArmed] == 1;
+  h.carried.clear();
+  for (const int* v : CarriedValues(g)) h.carried.push_back(*v);
   g.shell.playerCount = h.players;
   g.rng.seed(seed_);
   stage_ = Stage::Recording;
