@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "autopilot_run.h"
 #include "platform/headless/headless_platform.h"
 #include "shell/program.h"
 #include "shell/state_paths.h"
@@ -187,6 +188,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (px::WantsAutopilot(argc, argv)) return px::RunAutopilot(argc, argv);
   px::ProgramOptions options;
   options.seedFromClock = false;
   options.runLauncherAtOnce = true;
