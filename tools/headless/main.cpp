@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "autopilot_run.h"
 #include "demo_modes.h"
 #include "platform/headless/headless_platform.h"
 #include "shell/program.h"
@@ -190,6 +191,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (px::WantsAutopilot(argc, argv)) return px::RunAutopilot(argc, argv);
   px::ProgramOptions options;
   options.seedFromClock = false;
   options.runLauncherAtOnce = true;

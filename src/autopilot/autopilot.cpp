@@ -1,0 +1,50 @@
+#include "autopilot/autopilot.h"
+
+#include "input/input.h"
+
+namespace px {
+
+namespace {
+
+constexpr int kConfirmKey = 32;   // SPACE: closes the status panel, pages the end screens
+constexpr int kArmed = 2;         // the tracker's flag: the key was seen up, a press will hit
+enum Action { ActLeft = 1, ActUp, ActRight, ActDown, ActShoot, ActUse, ActChange };
+
+bool Armed(const Game& g, int key) { return key >= 1 && key <= kKeyCount && g.input.KeyState[key][kArmed] == 1; }
+
+void Set(RawInput& raw, int key, bool down) {
+  if (key >= 1 && key <= kKeyCount) raw.keys[key] = down;
+}
+
+// A key that acts on its hit goes down only when it will hit; otherwise it
+// stays up this frame so that it can hit in the next.
+void Press(const Game& g, RawInput& raw, int key, bool want) { Set(raw, key, want && Armed(g, key)); }
+
+}  // namespace
+
+Autopilot::Autopilot(int players) : players_(players == 2 ? 2 : 1) {}
+
+void Autopilot::Filter(const Game& g, RawInput& raw) {
+  const int state = g.shell.screenState;
+  if (state == MissionMessage || state == MissionFailed) {
+    Press(g, raw, kConfirmKey, true);
+    return;
+  }
+  if (state != Play) return;
+  const bool panel = g.panel.panelOpen == 1;
+  // The panel closes on a held key once it has counted everything up.
+  Set(raw, kConfirmKey, panel && g.panel.panelClosing == 0);
+  for (int p = 1; p <= players_; ++p) {
+    const int* keys = g.KeyBindings[p];
+    const PilotKeys k = panel ? PilotKeys{} : pilots_[p].Decide(g, p);
+    Set(raw, keys[ActLeft], k.left);
+    Set(raw, keys[ActUp], k.up);
+    Set(raw, keys[ActRight], k.right);
+    Set(raw, keys[ActDown], k.down);
+    Press(g, raw, keys[ActShoot], k.shoot);
+    Press(g, raw, keys[ActUse], k.use);
+    Press(g, raw, keys[ActChange], k.change);
+  }
+}
+
+}  // namespace px
