@@ -16,6 +16,8 @@
 #include "demo/recorder.h"
 #include "headless_runner.h"
 #include "input/keys.h"
+#include "shell/attract.h"
+#include "shell/demo_modes.h"
 #include "shell/program.h"
 #include "shell_fixture.h"
 
@@ -396,6 +398,90 @@ TEST(DemoPlayback, EscOnTheKeyboardEndsItOtherLiveInputIsIgnored) {
   EXPECT_LT(player.framesPlayed(), 30u);
   EXPECT_EQ(s.game->shell.screenState, MainMenu);
   std::filesystem::remove(file);
+}
+
+// ---------------------------------------------------------------- attract mode
+
+class Attract : public ::testing::Test {
+ protected:
+  Attract() {
+    s.game->inputFilters.insert(s.game->inputFilters.begin(), &attract);
+    s.program->AddHook(&attract);
+  }
+  Session s{5};
+  AttractMode attract;
+};
+
+TEST_F(Attract, StartsAfterAnIdleMinuteAndAKeyEndsItWithTheMenuAsItWas) {
+  testing::WriteInts("opt.dat", {2992, 1, 0, 1, 0, 1});
+  const std::vector<uint8_t> opt = testing::ReadBytes("opt.dat"), api = testing::ReadBytes("api.dat");
+  s.game->Settings[2] = 0;
+  const PlayerSetup before = SavePlayerSetup(*s.game);
+  s.Frames(kAttractIdleFrames / 2);
+  s.Press(kDown);   // any key starts the minute again
+  s.Frames(kAttractIdleFrames - 2);
+  EXPECT_FALSE(attract.running());
+  s.Frames(1);
+  ASSERT_TRUE(attract.running());
+  s.Frames(1);
+  EXPECT_EQ(s.game->shell.screenState, Play);
+  s.Frames(600);
+  ASSERT_TRUE(attract.running());
+  EXPECT_GT(s.game->crew.CrewTable[s.game->crew.ActiveCrew[1]].stamina +
+                s.game->crew.PlayerStats[1][1] + s.game->world.RoomTable[1].info.visited,
+            0);
+
+  s.platform.SetKey(kEnter, true);   // ends it, and must not choose NEW GAME as well
+  s.Frames(1);
+  EXPECT_FALSE(attract.running());
+  s.Frames(5);
+  s.platform.SetKey(kEnter, false);
+  s.Frames(5);
+  EXPECT_EQ(s.game->shell.screenState, MainMenu);
+  EXPECT_EQ(s.game->shell.pendingState, 0);
+  EXPECT_EQ(s.game->shell.gameInProgress, 0) << "no game to continue";
+  const PlayerSetup after = SavePlayerSetup(*s.game);
+  EXPECT_EQ(std::vector<int>(after.Settings, after.Settings + 11),
+            std::vector<int>(before.Settings, before.Settings + 11));
+  EXPECT_EQ(std::vector<int>(&after.KeyBindings[0][0], &after.KeyBindings[0][0] + 27),
+            std::vector<int>(&before.KeyBindings[0][0], &before.KeyBindings[0][0] + 27));
+  EXPECT_EQ(testing::ReadBytes("opt.dat"), opt);
+  EXPECT_EQ(testing::ReadBytes("api.dat"), api);
+}
+
+TEST_F(Attract, NeverWhileAGameIsInProgressOrOutsideTheMainMenu) {
+  s.NewGame(1);
+  s.Press(kEsc);
+  ASSERT_EQ(s.game->shell.gameInProgress, 1);
+  s.Frames(kAttractIdleFrames + 10);
+  EXPECT_FALSE(attract.running());
+  EXPECT_EQ(s.game->shell.screenState, MainMenu);
+}
+
+TEST(AttractOption, NoAttractLeavesTheMenuAloneAndDemosTurnItOff) {
+  const std::string demo = std::filesystem::temp_directory_path() / ("px719-attract-" + std::to_string(getpid()));
+  {
+    Session s(5);
+    DemoRecorder recorder(demo, 1);
+    s.Attach(&recorder, &recorder);
+    s.NewGame(1);
+    s.Press(kEsc);
+    ASSERT_TRUE(recorder.written());
+  }
+  const std::vector<std::pair<std::vector<const char*>, bool>> cases = {
+      {{"px719"}, true}, {{"px719", "--no-attract"}, false}, {{"px719", "--playdemo", demo.c_str()}, false}};
+  for (const auto& [args, attracts] : cases) {
+    CommandLine options;
+    std::string error;
+    ASSERT_TRUE(ParseCommandLine(static_cast<int>(args.size()), args.data(), options, error));
+    Session s(5);
+    DemoModes modes(options);
+    ASSERT_TRUE(modes.Load(s.platform));
+    modes.Attach(*s.game, *s.program);
+    s.Frames(kAttractIdleFrames + 100);
+    EXPECT_EQ(s.game->shell.screenState == Play, attracts) << args.back();
+  }
+  std::filesystem::remove(demo);
 }
 
 // ---------------------------------------------------------------- the digest

@@ -6,7 +6,8 @@
 
 namespace px {
 
-DemoModes::DemoModes(const CommandLine& options) : recordFile_(options.recordFile) {
+DemoModes::DemoModes(const CommandLine& options)
+    : recordFile_(options.recordFile), attract_(!options.noAttract) {
   playFile_ = !options.timedemoFile.empty() ? options.timedemoFile : options.playdemoFile;
   timed_ = !options.timedemoFile.empty();
 }
@@ -33,6 +34,11 @@ ProgramOptions DemoModes::programOptions() const {
 }
 
 void DemoModes::Attach(Game& g, Program& program) {
+  if (attract_ && !player_) {
+    attractMode_ = std::make_unique<AttractMode>();
+    g.inputFilters.insert(g.inputFilters.begin(), attractMode_.get());
+    program.AddHook(attractMode_.get());
+  }
   // A played demo is not recorded again.
   if (!player_ && !recordFile_.empty()) {
     const auto now = std::chrono::system_clock::now().time_since_epoch().count();

@@ -1,6 +1,8 @@
 // The demo options of px719: --record FILE records the next game,
 // --playdemo FILE plays one back at normal speed, --timedemo FILE plays one
 // flat out and prints its frame rate and digest, then ends the program.
+// Without a demo to play, attract mode runs on the main menu unless
+// --no-attract turns it off.
 #pragma once
 
 #include <chrono>
@@ -11,6 +13,7 @@
 #include "demo/player.h"
 #include "demo/recorder.h"
 #include "game.h"
+#include "shell/attract.h"
 #include "shell/command_line.h"
 #include "shell/program.h"
 
@@ -30,7 +33,8 @@ class DemoModes {
   // The program's options: a demo starts the game display at once and
   // leaves api.dat alone.
   ProgramOptions programOptions() const;
-  // Puts the recorder or player in place (last among the input filters).
+  // Puts attract mode in place (first among the input filters) and the
+  // recorder or player (last).
   void Attach(Game& g, Program& program);
   // After every program step; true when the program should end now (the
   // timedemo is over).
@@ -44,6 +48,8 @@ class DemoModes {
   std::string recordFile_;
   std::string playFile_;
   bool timed_ = false;
+  bool attract_ = true;
+  std::unique_ptr<AttractMode> attractMode_;
   std::unique_ptr<DemoRecorder> recorder_;
   std::unique_ptr<DemoPlayer> player_;
   bool reportedRecording_ = false;

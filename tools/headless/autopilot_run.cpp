@@ -1,4 +1,4 @@
-// px719-headless --seed N --autopilot PLAYERS [--frames MAX]
+// px719-headless --seed N --autopilot PLAYERS [--frames MAX] [--record FILE]
 // Starts a new game for one or two players and lets the autopilot play it
 // through the real program, with the soak's invariants checked after every
 // frame. Prints "autopilot: accomplished|failed|timeout frames=N score=S";
@@ -14,6 +14,7 @@
 
 #include "../soak/invariants.h"
 #include "autopilot/autopilot.h"
+#include "demo_modes.h"
 #include "platform/headless/headless_platform.h"
 #include "shell/program.h"
 
@@ -29,6 +30,7 @@ struct Command {
   uint32_t seed = 1;
   int players = 0;
   long frames = kDefaultFrames;
+  std::string recordFile;
 };
 
 bool ParseNumber(const char* text, long long lo, long long hi, long long& out) {
@@ -47,13 +49,14 @@ bool Parse(int argc, char** argv, Command& cmd) {
     if (a == "--seed" && ParseNumber(argv[++i], 0, UINT32_MAX, v)) cmd.seed = static_cast<uint32_t>(v);
     else if (a == "--autopilot" && ParseNumber(argv[++i], 1, 2, v)) cmd.players = static_cast<int>(v);
     else if (a == "--frames" && ParseNumber(argv[++i], 1, 1000000000LL, v)) cmd.frames = static_cast<long>(v);
+    else if (a == "--record") cmd.recordFile = argv[++i];
     else return false;
   }
   return cmd.players != 0;
 }
 
 int Usage() {
-  std::cerr << "usage: px719-headless [--seed N] --autopilot 1|2 [--frames MAX]\n";
+  std::cerr << "usage: px719-headless [--seed N] --autopilot 1|2 [--frames MAX] [--record FILE]\n";
   return kUsage;
 }
 
@@ -98,6 +101,12 @@ int RunAutopilot(int argc, char** argv) {
   g.shell.pendingState = NewGameSetup;
   Autopilot pilot(cmd.players);
   g.inputFilters.push_back(&pilot);
+  std::unique_ptr<headless::Recording> recording;
+  if (!cmd.recordFile.empty()) {
+    recording = std::make_unique<headless::Recording>(cmd.recordFile, cmd.seed);
+    recording->Attach(g, program);
+    recording->Begin(g);
+  }
   long frames = 0;
   bool started = false;
   while (frames < cmd.frames && !program.ended()) {
@@ -113,8 +122,9 @@ int RunAutopilot(int argc, char** argv) {
     }
   }
   const int score = g.crew.PlayerStats[1][5] + g.crew.PlayerStats[2][5];
+  const int recordStatus = recording ? recording->Finish(g) : 0;
   std::cout << "autopilot: " << Outcome(g) << " frames=" << frames << " score=" << score << "\n";
-  return 0;
+  return recordStatus;
 }
 
 }  // namespace px

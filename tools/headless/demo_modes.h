@@ -20,6 +20,9 @@ class Recording {
  public:
   Recording(const std::string& file, uint32_t seed) : recorder_(file, seed) {}
   void Attach(px::Game& g, px::Program& program);
+  // For a driver that starts the new-game setup itself: the next pass is
+  // the demo's first frame.
+  void Begin(px::Game& g) { recorder_.Begin(g); }
   // Writes a game still in progress and prints what was recorded; the exit
   // status, 1 when the file could not be written or no game was recorded.
   int Finish(px::Game& g);
