@@ -2,6 +2,7 @@
 // by a script of input, frame, state and observation commands.
 //
 //   px719-headless [--seed N] [--launcher] SCRIPT|-
+//   px719-headless [--seed N] --autopilot 1|2 [--frames MAX]   (autopilot_run.cpp)
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
