@@ -8,6 +8,8 @@ namespace {
 
 constexpr int kConfirmKey = 32;   // SPACE: closes the status panel, pages the end screens
 constexpr int kArmed = 2;         // the tracker's flag: the key was seen up, a press will hit
+// T, D, B, Q, M, V: the one-player game's keys that take over crew member 1..6.
+constexpr int kSelectKeys[kCrewCount + 1] = {0, 84, 68, 66, 81, 77, 86};
 enum Action { ActLeft = 1, ActUp, ActRight, ActDown, ActShoot, ActUse, ActChange };
 
 bool Armed(const Game& g, int key) { return key >= 1 && key <= kKeyCount && g.input.KeyState[key][kArmed] == 1; }
@@ -44,6 +46,8 @@ void Autopilot::Filter(const Game& g, RawInput& raw) {
     Press(g, raw, keys[ActShoot], k.shoot);
     Press(g, raw, keys[ActUse], k.use);
     Press(g, raw, keys[ActChange], k.change);
+    if (players_ == 1 && g.shell.playerCount != 2)
+      for (int c = 1; c <= kCrewCount; ++c) Press(g, raw, kSelectKeys[c], k.select == c);
   }
 }
 

@@ -18,9 +18,16 @@ using autopilot::Crosshair;
 namespace {
 
 constexpr int kReserveAmmo = 3;        // kept for the fights on the way
+constexpr int kHiveLeaveAmmo = 8;      // the hive is left for the supply room with this little
+constexpr int kAnyAmmo = 1 << 20;      // plans a route whatever its doors need
 constexpr int kQueenSpareAmmo = 1;     // beyond her hit points, for a miss
 constexpr int kRestBelow = 2000;       // a door and the full turning speed
 constexpr int kRestUntil = 7500;
+// Rooms that seldom breed a warrior are the places to rest in when the
+// stamina is already half gone.
+constexpr int kQuietSpawnWeight = 30;
+constexpr int kRestInQuietBelow = 4500;
+constexpr int kHiveEntryStamina = 7000; // the hive is entered rested: no rest in it
 constexpr int kLateMeter = 450;        // a roaming alien this close to attacking is fought
 constexpr int kSlimeAimY = 110;        // above the panel zone and the eggs and huggers
 constexpr int kDoorAimY = 200;
@@ -116,6 +123,12 @@ struct Aimer {
   }
 };
 
+// A living crew member shares his room with a warrior, hugger or queen.
+bool InDanger(const Game& g, int c) {
+  const CrewMember& m = g.crew.CrewTable[c];
+  return !m.dead && m.room >= kFirstRoom && m.room <= kLastRoom && IsAlien(g.world.RoomTable[m.room].occupant.kind);
+}
+
 // The hive's doors are cleared first, so that the way out stays open
 // whatever the ammunition left; then the nearest slime.
 int NextHiveSegment(const Game& g, int x) {
@@ -134,25 +147,79 @@ PilotKeys ToDoor(const Game& g, const Aimer& aim, const CrewMember& m, int wall)
 
 }  // namespace
 
-int Pilot::RouteWall(const Game& g, const CrewMember& m, int goal) {
-  const bool doorChanged = plan_.wall > 0 && autopilot::ShotsToOpen(g, m.room, plan_.wall) != plan_.shots;
-  if (plan_.room != m.room || plan_.goal != goal || plan_.ammo != m.ammo || doorChanged) {
-    const Crosshair at = autopilot::CrosshairOf(m);
-    const int wall = autopilot::PlanRoute(g, m.room, at.RingX(), goal, m.ammo).wall;
-    plan_ = Plan{m.room, goal, wall, m.ammo, wall > 0 ? autopilot::ShotsToOpen(g, m.room, wall) : 0};
+int Pilot::RouteWall(const Game& g, int c, int goal) {
+  const CrewMember& m = g.crew.CrewTable[c];
+  Plan& plan = plans_[c];
+  const bool doorChanged = plan.wall > 0 && autopilot::ShotsToOpen(g, m.room, plan.wall) != plan.shots;
+  if (plan.room != m.room || plan.goal != goal || plan.ammo != m.ammo || doorChanged) {
+    const int x = autopilot::CrosshairOf(m).RingX();
+    // Doors are opened with the shots beyond the reserve for fights, or with
+    // every shot left when that is the only way.
+    autopilot::Route route = autopilot::PlanRoute(g, m.room, x, goal, m.ammo - kReserveAmmo);
+    if (route.wall == 0) route = autopilot::PlanRoute(g, m.room, x, goal, m.ammo);
+    if (route.wall == 0) route = autopilot::PlanRoute(g, m.room, x, goal, kAnyAmmo);
+    plan = Plan{m.room, goal, route.wall, m.ammo, route.wall > 0 ? autopilot::ShotsToOpen(g, m.room, route.wall) : 0};
   }
-  return plan_.wall;
+  return plan.wall;
 }
+
+bool Pilot::Busy(const Game& g, int c) const {
+  const CrewMember& m = g.crew.CrewTable[c];
+  if (m.dead || (resting_[c] && m.stamina < kRestUntil)) return false;
+  return g.crew.MissionFlags[1] == 0 || m.room != kEntryRoom;
+}
+
+// One player, several crew members: whoever must fight for his life, else
+// the one at work, else a runner who is rested; the others rest meanwhile.
+int Pilot::ChooseCrew(const Game& g, int active) {
+  const CrewState& crew = g.crew;
+  auto alive = [&](int c) { return c >= 1 && c <= kCrewCount && crew.CrewTable[c].dead == 0; };
+  for (int& runner : runners_) {
+    if (alive(runner)) continue;
+    runner = 0;
+    for (int c = 1; c <= kCrewCount && runner == 0; ++c)
+      if (alive(c) && c != runners_[0] && c != runners_[1]) runner = c;
+  }
+  if (alive(active) && InDanger(g, active)) return active;
+  for (int c = 1; c <= kCrewCount; ++c)
+    if (c != active && alive(c) && InDanger(g, c) && crew.CrewTable[c].ammo > 0) return c;
+  if (IsRunner(active) && Busy(g, active)) return active;
+  for (int runner : runners_)
+    if (runner != 0 && Busy(g, runner)) return runner;
+  if (alive(active)) return active;
+  for (int runner : runners_)
+    if (runner != 0) return runner;
+  return active;
+}
+
+bool Pilot::IsRunner(int c) const { return c != 0 && (c == runners_[0] || c == runners_[1]); }
 
 PilotKeys Pilot::Decide(const Game& g, int p) {
   PilotKeys none;
-  const int c = g.crew.ActiveCrew[p];
-  if (c < 1 || c > kCrewCount) return none;
-  const CrewMember& m = g.crew.CrewTable[c];
-  if (m.dead) {
+  const int active = g.crew.ActiveCrew[p];
+  const bool squad = g.shell.playerCount != 2;
+  if (squad) {
+    const int c = ChooseCrew(g, active);
+    if (c != active) {
+      // A crew member left while exerted would not regain stamina: first
+      // one frame without keys, then the switch.
+      const bool exerted = active >= 1 && active <= kCrewCount && g.crew.CrewTable[active].exerted == 1 &&
+                           g.crew.CrewTable[active].dead == 0;
+      if (!exerted) none.select = c;
+      return none;
+    }
+  }
+  if (active < 1 || active > kCrewCount) return none;
+  if (g.crew.CrewTable[active].dead) {
     none.change = true;   // take over the next crew member
     return none;
   }
+  return Play(g, active, squad && !IsRunner(active));
+}
+
+PilotKeys Pilot::Play(const Game& g, int c, bool guarding) {
+  PilotKeys none;
+  const CrewMember& m = g.crew.CrewTable[c];
   const int r = m.room;
   if (r < kFirstRoom || r > kLastRoom) return none;
   const Room& room = g.world.RoomTable[r];
@@ -167,21 +234,36 @@ PilotKeys Pilot::Decide(const Game& g, int p) {
   const bool attacked = IsAlien(o.kind) && o.mode == Attacking;
   if (attacked && canShoot && m.ammo >= queenShots && m.stamina >= queenShots * ShotStaminaCost)
     return aim.Towards(AttackBox(o), true, false);
-  if (o.kind == Survivor) return aim.Towards(RescueBox(o), false, true);
+  if (o.kind == Survivor && !guarding) return aim.Towards(RescueBox(o), false, true);
 
   const bool hiveOpen = g.crew.MissionFlags[1] == 0;
   int goal = kEntryRoom;
-  if (hiveOpen) goal = m.ammo <= kReserveAmmo && r != kSupplyRoom ? kSupplyRoom : kHiveRoom;
-  const bool clearing = r == kHiveRoom && hiveOpen && HiveSlime(g) > 0 && m.ammo > kReserveAmmo;
-  if (m.stamina < kRestBelow) resting_ = true;
-  if (m.stamina >= kRestUntil) resting_ = false;
-  const int wall = r == goal ? 0 : RouteWall(g, m, goal);
+  // Once short of ammunition, the way leads to the supply room until it is refilled.
+  bool& refilling = refilling_[c];
+  if (m.ammo >= MaxAmmo) refilling = false;
+  if (hiveOpen && m.ammo <= (r == kHiveRoom ? kHiveLeaveAmmo : kReserveAmmo)) refilling = true;
+  if (hiveOpen) goal = refilling ? kSupplyRoom : kHiveRoom;
+  if (guarding) goal = r;
+  const bool clearing = r == kHiveRoom && goal == kHiveRoom && HiveSlime(g) > 0;
+  const int wall = r == goal ? 0 : RouteWall(g, c, goal);
   const int doorShots = wall > 0 ? autopilot::ShotsToOpen(g, r, wall) : 0;
   if (attacked) return wall > 0 && doorShots == 0 ? ToDoor(g, aim, m, wall) : none;
-  const bool staying = resting_ || clearing || doorShots > 0 || r == goal;
+
+  // Rest when tired, and before the hive so as not to rest in it; an alien
+  // sharing the room is fought first.
+  bool& resting = resting_[c];
+  const bool intoHive = wall > 0 && room.info.link[wall] == kHiveRoom && goal == kHiveRoom;
+  const bool quietRoom = room.info.spawn_weight <= kQuietSpawnWeight && !IsAlien(o.kind);
+  if (m.stamina < kRestBelow || (intoHive && m.stamina < kHiveEntryStamina) ||
+      (quietRoom && m.stamina < kRestInQuietBelow))
+    resting = true;
+  if (m.stamina >= kRestUntil) resting = false;
+  const bool alien = IsAlien(o.kind);
+  const bool restHere = resting && r != kHiveRoom;
+  const bool staying = restHere || clearing || doorShots > 0 || r == goal;
 
   // A roaming alien: fought when the crew member stays, or when it is about to attack.
-  if (IsAlien(o.kind) && (staying || o.meter >= kLateMeter)) {
+  if (alien && (staying || o.meter >= kLateMeter)) {
     if (o.kind == Queen) {
       const bool winnable = m.ammo >= o.hit_points + kQueenSpareAmmo &&
                             m.stamina >= (o.hit_points + kQueenSpareAmmo) * ShotStaminaCost;
@@ -192,15 +274,13 @@ PilotKeys Pilot::Decide(const Game& g, int p) {
       return aim.Towards(headShot ? KillBox(o) : ProvokeBox(o), true, false);
     }
   }
-  const bool queenWatching = o.kind == Queen && lit;
-  if (resting_ && !queenWatching) {
-    if (o.kind == Egg && canShoot) return aim.Towards(KillBox(o), true, false);
-    return none;
-  }
-  if (clearing && canShoot && !queenWatching) return aim.Towards(SegmentBox(NextHiveSegment(g, aim.at.RingX())), true, false);
+  const bool queenWatching = o.kind == Queen;
+  if (restHere) return none;
+  if (clearing && canShoot && !queenWatching)
+    return aim.Towards(SegmentBox(NextHiveSegment(g, aim.at.RingX())), true, false);
   if (wall == 0) return none;
   if (doorShots > 0) {
-    if (queenWatching || !canShoot) return none;
+    if ((queenWatching && lit) || !canShoot) return none;
     const int o4 = room.info.door_at[wall];
     const int last = room.info.door_broken[wall] == 1 ? o4 + 3 : o4 + 4;
     const int s = NearestSlime(g, r, o4 + 1, last, aim.at.RingX());

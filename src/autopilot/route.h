@@ -18,10 +18,11 @@ int DoorCentre(const Game& g, int room, int d);
 struct Route {
   int wall = 0;     // the door to take now, 0 = at the goal or no way
   int cost = -1;    // estimated frames to the goal, -1 = no way
+  int shots = 0;    // shots the doors on the way need
 };
 
 // The best first door from `room` (crosshair at ring x `aimX`) to `goal`
-// for a crew member with `ammo` shots.
+// for a crew member who may spend `ammo` shots on doors.
 Route PlanRoute(const Game& g, int room, int aimX, int goal, int ammo);
 
 }  // namespace px::autopilot

@@ -2,7 +2,8 @@
 // by a script of input, frame, state and observation commands.
 //
 //   px719-headless [--seed N] [--launcher] [--record FILE] SCRIPT|-
-//   px719-headless --playdemo FILE
+//   px719-headless --playdemo FILE                               (demo_modes.cpp)
+//   px719-headless [--seed N] --autopilot 1|2 [--frames MAX] [--record FILE]   (autopilot_run.cpp)
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
