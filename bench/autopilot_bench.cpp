@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "autopilot/autopilot.h"
-#include "crew/play.h"
+#include "shell/play.h"
 #include "crew/status_panel.h"
 #include "game.h"
 #include "input/input.h"

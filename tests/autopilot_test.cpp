@@ -7,13 +7,13 @@
 #include <memory>
 #include <string>
 
-#include "../tools/soak/digest.h"
+#include "demo/digest.h"
 #include "../tools/soak/invariants.h"
 #include "autopilot/aiming.h"
 #include "autopilot/autopilot.h"
 #include "autopilot/route.h"
 #include "crew/crew.h"
-#include "crew/play.h"
+#include "shell/play.h"
 #include "crew/status_panel.h"
 #include "game.h"
 #include "headless_runner.h"
@@ -247,11 +247,11 @@ TEST_F(AutopilotGame, DecidesFromTheStateAloneAndNeverWritesIt) {
       // A copy of the pilot's plans decides the same keys, and deciding
       // leaves every field of the game as it was.
       Autopilot twin = pilot;
-      const uint64_t before = soak::StateDigest(g());
+      const uint64_t before = StateDigest(g());
       RawInput a, b;
       pilot.Filter(g(), a);
       twin.Filter(g(), b);
-      EXPECT_EQ(soak::StateDigest(g()), before) << "frame " << f;
+      EXPECT_EQ(StateDigest(g()), before) << "frame " << f;
       for (int k = 1; k <= kKeyCount; ++k) ASSERT_EQ(a.keys[k], b.keys[k]) << "frame " << f << " key " << k;
     }
     Step(pilot);

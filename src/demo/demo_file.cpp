@@ -63,7 +63,7 @@ void PutArmed(std::vector<uint8_t>& out, const DemoHeader& h) {
 }
 
 void PutHeader(std::vector<uint8_t>& out, const DemoHeader& h, uint32_t frames) {
-  out.insert(out.end(), kMagic, kMagic + sizeof kMagic);
+  for (char c : kMagic) out.push_back(static_cast<uint8_t>(c));
   PutU32(out, kDemoFormatVersion);
   const std::string version = h.gameVersion.substr(0, kMaxVersionText);
   PutU8(out, static_cast<uint32_t>(version.size()));
