@@ -197,6 +197,34 @@ TEST(HeadlessSound, PlaysOnNewChannelsForTheLengthOfTheWave) {
   EXPECT_TRUE(p.TakeSoundLog().empty());
 }
 
+// A sound is over at the present where its last millisecond ends, one frame
+// before a sound that is a millisecond longer; alerts restart on that frame.
+TEST(HeadlessSound, ASoundEndingExactlyOnAPresentIsOverAtThatPresent) {
+  constexpr int kRate = 8000;  // 8 sample frames a millisecond: lengths are exact
+  struct Case { int startPresent, ms, lastPlayingPresent; };
+  const Case cases[] = {
+      {0, 16, 0},    // ends on present 1 (16 ms)
+      {0, 100, 5},   // ends on present 6 (100 ms)
+      {0, 101, 6},   // ends a millisecond after present 6
+      {1, 34, 2},    // started at 16 ms, ends on present 3 (50 ms)
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.ms) + " ms from present " + std::to_string(c.startPresent));
+    px::HeadlessPlatform p;
+    const std::vector<uint8_t> wav = MakeWav(kRate, 16, c.ms * kRate / 1000);
+    const int sound = p.LoadSound(wav.data(), wav.size(), "beep");
+    ASSERT_GT(sound, 0);
+    for (int n = 1; n <= c.startPresent; ++n) p.Present();
+    const int channel = p.PlaySound(sound);
+    EXPECT_TRUE(p.ChannelPlaying(channel));
+    for (int n = c.startPresent + 1; n <= c.lastPlayingPresent + 1; ++n) {
+      p.Present();
+      EXPECT_EQ(p.ChannelPlaying(channel), n <= c.lastPlayingPresent)
+          << "present " << n << " at " << p.Millis() << " ms";
+    }
+  }
+}
+
 using HeadlessFiles = TempDirTest;
 
 TEST_F(HeadlessFiles, MusicOpenReportsWhetherTheTrackExists) {
