@@ -71,7 +71,7 @@ struct InputState {
 constexpr int kPadControls = kPadButtons + 4;
 struct PadTracking {
   int pressKey[kPadSlots + 1][kPadControls + 1] = {};
-  int connected[kPadSlots + 1] = {};  // the slot had a pad at the last update
+  int serial[kPadSlots + 1] = {};  // the pad in the slot at the last update; 0 for none
 };
 
 // One frame of raw input as the tracker takes it in.

@@ -205,6 +205,14 @@ TEST_F(PadsTest, ButtonsHeldWhenAPadAppearsWaitForRelease) {
   SetControl(2, PadA, true);
   Update();
   EXPECT_TRUE(KeyHit(*g, kRCtrl));
+
+  // Another pad takes the slot between two updates, its B already held.
+  platform.PlugPad(2, false);
+  platform.PlugPad(2, true);
+  SetControl(2, PadA, false);
+  SetControl(2, PadB, true);
+  Update();
+  EXPECT_TRUE(HeldKeys().empty());
 }
 
 TEST(HeadlessPads, UnplugRequestsAPauseAndAnUnpluggedSlotReadsEmpty) {
@@ -218,12 +226,15 @@ TEST(HeadlessPads, UnplugRequestsAPauseAndAnUnpluggedSlotReadsEmpty) {
   EXPECT_FALSE(p.TakePauseRequest());
   PadState s = p.Pad(1);
   EXPECT_TRUE(s.connected && s.buttons[PadStart]);
+  const int serial = s.serial;
   EXPECT_EQ(s.axes[PadLeftY], kPadAxisMin);
   p.PlugPad(1, false);
   EXPECT_TRUE(p.TakePauseRequest());
   EXPECT_FALSE(p.TakePauseRequest());
   s = p.Pad(1);
   EXPECT_FALSE(s.connected || s.buttons[PadStart] || s.axes[PadLeftY] != 0);
+  p.PlugPad(1, true);
+  EXPECT_NE(p.Pad(1).serial, serial) << "a plugged-in pad is another pad";
   for (int bad : {0, 3}) {
     p.PlugPad(bad, true);
     p.SetPadButton(bad, PadA, true);

@@ -78,11 +78,13 @@ TEST_F(SdlPads, SlotsFollowHotPlugAndUnplugRequestsAPause) {
   third.Button(PadB, true);
   p.PumpEvents();
   EXPECT_FALSE(p.TakePauseRequest());
+  const int firstSerial = one.serial;
   first.Detach();
   p.PumpEvents();
   EXPECT_TRUE(p.TakePauseRequest());
   one = p.Pad(1);
   EXPECT_TRUE(one.connected && one.buttons[PadB]) << "the waiting pad takes the free slot";
+  EXPECT_NE(one.serial, firstSerial);
   EXPECT_TRUE(p.Pad(2).buttons[PadStart]) << "pad 2 keeps its slot";
 
   third.Detach();

@@ -83,8 +83,9 @@ bool ControlDown(const PadState& pad, int control) {
 // until they are released either.
 void FoldPad(Game& g, int slot, RawInput& raw) {
   const PadState pad = g.platform->Pad(slot);
-  const bool appeared = pad.connected && !g.pads.connected[slot];
-  g.pads.connected[slot] = pad.connected ? 1 : 0;
+  const int serial = pad.connected ? pad.serial : 0;
+  const bool appeared = serial != g.pads.serial[slot];
+  g.pads.serial[slot] = serial;
   int (&pressKey)[kPadControls + 1] = g.pads.pressKey[slot];
   for (int c = 1; c <= kPadControls; ++c) {
     if (!ControlDown(pad, c)) {

@@ -49,6 +49,7 @@ constexpr int kPadAxisMin = -32768, kPadAxisMax = 32767;  // sticks; y grows dow
 // One pad slot as the platform sees it now. A slot without a pad reads all up.
 struct PadState {
   bool connected = false;
+  int serial = 0;  // differs for every pad that takes the slot, even within one frame
   bool buttons[kPadButtons + 1] = {};
   int axes[kPadAxes + 1] = {};
 };

@@ -219,6 +219,7 @@ void HeadlessPlatform::MousePos(int& x, int& y) {
 void HeadlessPlatform::PlugPad(int slot, bool plugged) {
   if (!ValidSlot(slot)) return;
   if (pads_[slot].connected && !plugged) pauseRequested_ = true;
+  if (!pads_[slot].connected && plugged) pads_[slot].serial = ++padSerial_;
   pads_[slot].connected = plugged;
 }
 

@@ -143,6 +143,7 @@ class HeadlessPlatform : public Platform {
   bool pauseRequested_ = false;
   bool noDisplay_ = false;
   PadState pads_[kPadSlots + 1];
+  int padSerial_ = 0;
 
   // windows
   std::string title_;

@@ -66,6 +66,7 @@ PadState Pads::State(int slot) const {
   if (slot < 1 || slot > kPadSlots || !slots_[slot]) return state;
   SDL_GameController* pad = slots_[slot];
   state.connected = true;
+  state.serial = InstanceId(pad) + 1;  // instance ids are never reused
   for (int b = 1; b <= kPadButtons; ++b)
     state.buttons[b] = SDL_GameControllerGetButton(pad, static_cast<SDL_GameControllerButton>(b - 1)) != 0;
   for (int a = 1; a <= kPadAxes; ++a)
