@@ -48,6 +48,7 @@ SdlPlatform::~SdlPlatform() {
     Mix_CloseAudio();
     Mix_Quit();
   }
+  pads_.Close();
   SDL_Quit();
 }
 
@@ -90,6 +91,7 @@ bool SdlPlatform::InitVideo() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     videoUp_ = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
     if (videoUp_) SDL_StopTextInput();  // keys are polled; no input method windows
+    if (videoUp_) pads_.Init();
   }
   return videoUp_;
 }
@@ -386,6 +388,7 @@ void SdlPlatform::PumpEvents() {
         (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
       closeRequested_ = true;
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) pauseRequested_ = true;
+    if (pads_.HandleEvent(e)) pauseRequested_ = true;
   }
   int numkeys = 0;
   const Uint8* state = SDL_GetKeyboardState(&numkeys);

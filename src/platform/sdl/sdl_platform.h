@@ -12,6 +12,7 @@
 
 #include "platform/platform.h"
 #include "platform/sdl/sdl_draw.h"
+#include "platform/sdl/sdl_pads.h"
 
 namespace px {
 
@@ -54,6 +55,7 @@ class SdlPlatform : public Platform {
   bool KeyDown(int vk) override;
   bool ButtonDown(int button) override;
   void MousePos(int& x, int& y) override;
+  PadState Pad(int slot) override { return pads_.State(slot); }
 
   bool InitAudio() override;
   int LoadSound(const uint8_t* bytes, size_t size, const std::string& name) override;
@@ -126,6 +128,7 @@ class SdlPlatform : public Platform {
 
   // input
   bool keys_[256] = {};
+  sdl::Pads pads_;
 
   // audio
   bool audioOpen_ = false;
