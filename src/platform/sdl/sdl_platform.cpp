@@ -30,11 +30,24 @@ int RenderDriverIndex(const char* name) {
   return -1;
 }
 
+// The directory of the executable, from SDL, or "" when SDL cannot tell.
+std::string ExecutableDir() {
+  char* base = SDL_GetBasePath();
+  if (base == nullptr) return "";
+  std::string dir = base;
+  SDL_free(base);
+  return dir;
+}
+
 }  // namespace
 
 SdlPlatform::SdlPlatform() {
   start_ = SDL_GetPerformanceCounter();
   freq_ = static_cast<double>(SDL_GetPerformanceFrequency());
+  // The user directory is worked out here rather than by SDL_GetPrefPath,
+  // which would create it: it is made only when a settings file is written.
+  files_ = FileLocations::Detect(
+      ExecutableDir(), PrefDirFromEnvironment(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")));
 }
 
 SdlPlatform::~SdlPlatform() {
@@ -506,8 +519,9 @@ void SdlPlatform::MusicClose() {
 
 bool SdlPlatform::MusicOpen(const std::string& file) {
   MusicClose();
-  if (!audioOpen_ || !FileIsRegular(file)) return false;
-  music_ = Mix_LoadMUS(NativePath(file).c_str());
+  const std::string path = files_.Resolve(file);
+  if (!audioOpen_ || !PathIsRegular(path)) return false;
+  music_ = Mix_LoadMUS(path.c_str());
   return music_ != nullptr;
 }
 
@@ -517,13 +531,15 @@ void SdlPlatform::MusicPlay() {
 
 // ---------------------------------------------------------------- files
 
-bool SdlPlatform::IsRegularFile(const std::string& name) { return FileIsRegular(name); }
+bool SdlPlatform::IsRegularFile(const std::string& name) {
+  return PathIsRegular(files_.Resolve(name));
+}
 bool SdlPlatform::ReadFile(const std::string& name, std::vector<uint8_t>& out) {
-  return FileRead(name, out);
+  return PathRead(files_.Resolve(name), out);
 }
 bool SdlPlatform::WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-  return FileWrite(name, bytes);
+  return files_.PrepareWrite(name) && PathWrite(files_.Resolve(name), bytes);
 }
-bool SdlPlatform::RemoveFile(const std::string& name) { return FileRemove(name); }
+bool SdlPlatform::RemoveFile(const std::string& name) { return PathRemove(files_.Resolve(name)); }
 
 }  // namespace px

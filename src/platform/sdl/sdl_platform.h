@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_draw.h"
 
@@ -26,6 +27,8 @@ class SdlPlatform : public Platform {
   std::string RendererName() const;
   // True while presents wait for a vertical sync measured at 60 Hz.
   bool vsyncTrusted() const { return vsync_; }
+  // Where the music and the settings files are read and written.
+  const FileLocations& fileLocations() const { return files_; }
 
   bool ModeExists(int w, int h, int depth, int refresh) override;
   bool OpenWindow(const std::string& title, int w, int h) override;
@@ -134,6 +137,9 @@ class SdlPlatform : public Platform {
   std::unordered_map<int, int> handleChannel_;
   int nextHandle_ = 1;
   Mix_Music* music_ = nullptr;
+
+  // files
+  FileLocations files_;
 };
 
 }  // namespace px
