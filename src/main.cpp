@@ -14,11 +14,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/sdl/sdl_platform.h"
+#include "platform/sdl/verbose.h"
 #include "shell/command_line.h"
 #include "shell/program.h"
 #include "shell/setup_script.h"
@@ -81,6 +83,23 @@ class SetupScript {
   int waited_ = 0;
 };
 
+// The display settings of display.cfg with the command line's choices on top.
+px::DisplayConfig WithCommandLine(px::DisplayConfig config, const px::CommandLine& options) {
+  if (options.displayMode == "windowed") config.mode = px::DisplayMode::Windowed;
+  if (options.displayMode == "fullscreen") config.mode = px::DisplayMode::Fullscreen;
+  if (options.scale == "fit") config.scale = px::DisplayScale::Fit;
+  if (options.scale == "integer") config.scale = px::DisplayScale::Integer;
+  return config;
+}
+
+// Music and settings files are found relative to the working directory.
+void VerboseFileLocations() {
+  std::error_code ec;
+  const std::filesystem::path here = std::filesystem::current_path(ec);
+  px::VerboseLine("music: " + (here / "data" / "music").string());
+  px::VerboseLine("settings: " + here.string() + " (opt.dat, api.dat, display.cfg)");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,9 +117,19 @@ int main(int argc, char** argv) {
     std::printf("%s\n", px::VersionText().c_str());
     return 0;
   }
+  px::SetVerbose(options.verbose);
   px::SdlPlatform platform;
+  if (platform.NoDisplay()) {
+    std::fprintf(stderr, "px719: no display found (is DISPLAY or WAYLAND_DISPLAY set?)\n");
+    return 1;
+  }
+  platform.UseDisplayConfig(WithCommandLine(platform.ReadDisplayConfig(), options));
+  VerboseFileLocations();
   auto game = std::make_unique<px::Game>(&platform);
   px::Program program(*game, px::ProgramOptions{});
+  // Chosen on the command line as CHANGE MODE would: kept in api.dat when the game display opens.
+  if (options.renderer == "opengl") game->launcher.launcherChoice = 0;
+  if (options.renderer == "software") game->launcher.launcherChoice = 1;
   FrameStats stats;
   SetupScript setup;
   const long limit = FrameLimit();
