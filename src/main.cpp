@@ -92,12 +92,18 @@ px::DisplayConfig WithCommandLine(px::DisplayConfig config, const px::CommandLin
   return config;
 }
 
-// Music and settings files are found relative to the working directory.
-void VerboseFileLocations() {
+// Where the music is read from and the settings files are written: the
+// working directory, or the install's share directory and the user's data
+// directory for an installed game.
+void VerboseFileLocations(const px::FileLocations& files) {
   std::error_code ec;
   const std::filesystem::path here = std::filesystem::current_path(ec);
-  px::VerboseLine("music: " + (here / "data" / "music").string());
-  px::VerboseLine("settings: " + here.string() + " (opt.dat, api.dat, display.cfg)");
+  const std::string music = files.musicDir().empty() ? (here / "data" / "music").string() : files.musicDir();
+  std::string settings = files.settingsDir();
+  if (!files.settingsRelocated()) settings = here.string();
+  if (settings.empty()) settings = "nowhere (no user data directory: HOME is not set), defaults";
+  px::VerboseLine("music: " + music);
+  px::VerboseLine("settings: " + settings + " (opt.dat, api.dat, display.cfg)");
 }
 
 }  // namespace
@@ -124,7 +130,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   platform.UseDisplayConfig(WithCommandLine(platform.ReadDisplayConfig(), options));
-  VerboseFileLocations();
+  VerboseFileLocations(platform.fileLocations());
   auto game = std::make_unique<px::Game>(&platform);
   px::Program program(*game, px::ProgramOptions{});
   // Chosen on the command line as CHANGE MODE would: kept in api.dat when the game display opens.

@@ -37,7 +37,7 @@ class FileLocationsTest : public ::testing::Test {
   std::string Base() const { return (root_ / "inst/bin/").string(); }
   std::string Pref() const { return (root_ / "home/px719/").string(); }
   std::string Share(const std::string& rest) const {
-    return Base() + "../share/px719/" + rest;
+    return (root_ / "inst/share/px719" / rest).string();
   }
 
   fs::path old_, root_;

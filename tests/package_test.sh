@@ -68,7 +68,7 @@ run_game() {
   local dir=$1 expect=$2; shift 2
   cat >"$tmp/drive.sh" <<'DRIVE'
 expect=$1
-px719 >game.log 2>&1 &
+px719 --verbose >game.log 2>&1 &
 pid=$!
 for i in $(seq 12); do
   sleep 0.7
@@ -87,6 +87,8 @@ check "game from an empty directory ends with status 0" [ $? -eq 0 ]
 check "api.dat in \$XDG_DATA_HOME/px719" test -s "$tmp/xdg/px719/api.dat"
 check "nothing but the log in the working directory" [ "$(ls "$work")" = game.log ]
 check "no settings under \$HOME" [ ! -e "$tmp/home/.local/share/px719" ]
+check "--verbose names the installed music" grep -qx "px719: music: /usr/share/px719/music" "$work/game.log"
+check "--verbose names the settings directory" grep -q "^px719: settings: $tmp/xdg/px719/ " "$work/game.log"
 
 work="$tmp/work2" && mkdir -p "$work"
 run_game "$work" "$tmp/home/.local/share/px719/api.dat" HOME="$tmp/home"
@@ -98,6 +100,7 @@ echo "not a directory" >"$tmp/blocker"
 run_game "$work" "$work/api.dat" HOME="$tmp/blocker" XDG_DATA_HOME="$tmp/blocker/data"
 check "game with an unwritable user directory ends with status 0" [ $? -eq 0 ]
 check "unwritable user directory: no settings in the working directory" [ "$(ls "$work")" = game.log ]
+check "unwritable user directory said once with --verbose" [ "$(grep -c "cannot write settings to" "$work/game.log")" -eq 1 ]
 
 work="$tmp/portable" && mkdir -p "$work"
 head -c 108 /dev/zero >"$work/opt.dat"

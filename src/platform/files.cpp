@@ -95,7 +95,7 @@ std::string PrefDirFromEnvironment(const char* xdgDataHome, const char* home) {
 FileLocations FileLocations::Detect(const std::string& baseDir, const std::string& prefDir) {
   FileLocations where;
   if (baseDir.empty()) return where;
-  const std::string share = WithSeparator(baseDir) + kInstallShare;
+  const std::string share = (fs::path(WithSeparator(baseDir)) / kInstallShare).lexically_normal().string();
   if (!IsDirectory(share)) return where;
   where.installed_ = true;
   if (!IsDirectory(kMusicDir)) where.musicDir_ = share + "/music";

@@ -721,7 +721,18 @@ bool SdlPlatform::ReadFile(const std::string& name, std::vector<uint8_t>& out) {
   return PathRead(files_.Resolve(name), out);
 }
 bool SdlPlatform::WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-  return files_.PrepareWrite(name) && PathWrite(files_.Resolve(name), bytes);
+  if (files_.PrepareWrite(name) && PathWrite(files_.Resolve(name), bytes)) return true;
+  NoteUnwritableSettings(name);
+  return false;
+}
+
+// Said once: a user data directory that cannot be written leaves the game
+// on its defaults for the rest of the run.
+void SdlPlatform::NoteUnwritableSettings(const std::string& name) {
+  if (settingsUnwritableNoted_ || !files_.settingsRelocated() || !IsSettingsFile(NativePath(name))) return;
+  settingsUnwritableNoted_ = true;
+  const std::string dir = files_.settingsDir().empty() ? "the user data directory" : files_.settingsDir();
+  VerboseLine("cannot write settings to " + dir + "; running on with the defaults");
 }
 bool SdlPlatform::RemoveFile(const std::string& name) { return PathRemove(files_.Resolve(name)); }
 

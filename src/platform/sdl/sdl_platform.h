@@ -112,6 +112,7 @@ class SdlPlatform : public Platform {
   void PaceAfterPresent();
   double NowMs() const;
   void LoadChunk(Sound& sound);
+  void NoteUnwritableSettings(const std::string& name);
   Size WindowedSize() const;
   DisplayScale CurrentScale() const;
   void HandleKeyDown(const SDL_KeyboardEvent& key);
@@ -174,6 +175,7 @@ class SdlPlatform : public Platform {
 
   // files
   FileLocations files_;
+  bool settingsUnwritableNoted_ = false;
 };
 
 }  // namespace px
