@@ -30,6 +30,7 @@ cleanup() {
   rm -rf "$tmp"
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM HUP  # the EXIT trap removes the package then too
 
 failures=0
 check() {  # check DESCRIPTION COMMAND...
