@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/display_config.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_draw.h"
 #include "platform/sdl/sdl_pads.h"
@@ -27,6 +29,22 @@ class SdlPlatform : public Platform {
   std::string RendererName() const;
   // True while presents wait for a vertical sync measured at 60 Hz.
   bool vsyncTrusted() const { return vsync_; }
+  // Where the music and the settings files are read and written.
+  const FileLocations& fileLocations() const { return files_; }
+
+  // True when SDL can only start a headless video driver (offscreen, dummy)
+  // or none, and SDL_VIDEODRIVER did not ask for one.
+  bool NoDisplay();
+  // The display settings kept in display.cfg (the defaults when it is
+  // missing or unreadable).
+  DisplayConfig ReadDisplayConfig();
+  // The settings for the game display from now on; stored in display.cfg
+  // when they differ from what it holds.
+  void UseDisplayConfig(const DisplayConfig& config);
+  const DisplayConfig& displayConfig() const { return config_; }
+  // The open window's size in screen units, and whether it is full screen.
+  void WindowSize(int& w, int& h) const;
+  bool Fullscreen() const;
 
   bool ModeExists(int w, int h, int depth, int refresh) override;
   bool OpenWindow(const std::string& title, int w, int h) override;
@@ -96,6 +114,18 @@ class SdlPlatform : public Platform {
   void PaceAfterPresent();
   double NowMs() const;
   void LoadChunk(Sound& sound);
+  void NoteUnwritableSettings(const std::string& name);
+  Size WindowedSize() const;
+  DisplayScale CurrentScale() const;
+  void HandleKeyDown(const SDL_KeyboardEvent& key);
+  void HandleWindowEvent(const SDL_WindowEvent& event);
+  void ToggleFullscreen();
+  void EnterFullscreen();
+  void EnterWindowed();
+  void RememberWindowSize();
+  void StoreDisplayConfig();
+  void DescribeDisplay() const;
+  void DescribeAudio() const;
 
   // clock
   Uint64 start_ = 0;
@@ -112,6 +142,13 @@ class SdlPlatform : public Platform {
   std::string title_;
   bool closeRequested_ = false;
   bool pauseRequested_ = false;
+  bool gameDisplay_ = false;       // the window open is the game display, not the launcher
+  int outW_ = 0, outH_ = 0;        // the renderer's output in real pixels at the last present
+  double toggledAt_ = -1e9;        // when Alt+Enter or F11 last switched the display
+
+  // display.cfg: what the game display uses, and what the file holds
+  DisplayConfig config_;
+  DisplayConfig stored_;
 
   // pacing
   bool paced_ = false;
@@ -129,6 +166,7 @@ class SdlPlatform : public Platform {
   // input
   bool keys_[256] = {};
   sdl::Pads pads_;
+  std::vector<SDL_Scancode> maskedKeys_;  // toggle keys, hidden from the game until released
 
   // audio
   bool audioOpen_ = false;
@@ -137,6 +175,10 @@ class SdlPlatform : public Platform {
   std::unordered_map<int, int> handleChannel_;
   int nextHandle_ = 1;
   Mix_Music* music_ = nullptr;
+
+  // files
+  FileLocations files_;
+  bool settingsUnwritableNoted_ = false;
 };
 
 }  // namespace px
