@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/sdl/sdl_platform.h"
+#include "platform/sdl/win_console.h"
 #include "shell/command_line.h"
 #include "shell/program.h"
 #include "shell/setup_script.h"
@@ -84,6 +85,7 @@ class SetupScript {
 }  // namespace
 
 int main(int argc, char** argv) {
+  px::AttachParentConsole();
   px::CommandLine options;
   std::string error;
   if (!px::ParseCommandLine(argc, argv, options, error)) {
