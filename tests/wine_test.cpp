@@ -126,6 +126,29 @@ if kill -0 $pid 2>/dev/null; then kill $pid; wait $pid; exit 99; fi
 wait $pid
 )";
 
+// RUN GAME with the chosen back end unable to start, then QUIT. Under Wine
+// every window that closes costs a second (no window manager to confirm
+// it), so the error shot waits longer than the Linux launcher needs.
+const char* kModeErrorScript = R"(#!/bin/bash
+# mode_error.sh OUT PREFIX COMMAND...
+OUT=$1; PREFIX=$2; shift 2
+export SDL_AUDIODRIVER=dummy
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+click() { xdotool mousemove $1 $2; sleep 0.3; xdotool mousedown 1; sleep 0.15; xdotool mouseup 1; }
+shot() { sleep 0.5; import -window root "$OUT/$PREFIX$1.png"; }
+"$@" >"$OUT/${PREFIX}game.log" 2>&1 &
+pid=$!
+for i in $(seq 300); do xdotool search --name '^PX-719 - Startup Menu$' >/dev/null 2>&1 && break; sleep 0.2; done
+sleep 1
+click 512 341
+sleep 8
+shot error
+click 512 518
+for i in $(seq 60); do kill -0 $pid 2>/dev/null || break; sleep 0.5; done
+if kill -0 $pid 2>/dev/null; then kill $pid; wait $pid; exit 99; fi
+wait $pid
+)";
+
 struct Rect {
   int x, y, w, h;
 };
@@ -133,6 +156,9 @@ struct Rect {
 // The launcher's back-end label reads SOFTWARE on Linux and DIRECT3D on
 // Windows; the first shot is taken before CHANGE MODE, so both read OPENGL.
 constexpr Rect kLauncher{272, 204, 480, 360};
+// The launcher's back-end label, which names a different back end on each
+// system.
+constexpr Rect kBackEndLabel{272, 416, 480, 64};
 // The play screen's lower panel (crew, portrait, score), without the
 // bio-trace, which moves every frame.
 constexpr Rect kLowerPanel{0, 360, 1024, 408};
@@ -184,36 +210,49 @@ class WineRealGameUnderXvfb : public ::testing::Test {
  protected:
   testing::TempWorkDir dir;
 
-  // Runs the drive script with COMMAND in the working directory WORK.
-  int Drive(const std::string& work, const std::string& prefix, const std::string& command) {
-    return Shell("cd " + work + " && " + WinePrefix::Get().Env() +
-               "timeout 240 xvfb-run -a -s '-screen 0 1024x768x24' bash " + dir.path() + "/drive.sh " + dir.path() +
-               " " + prefix + " " + command + " >" + dir.path() + "/" + prefix + "xvfb.log 2>&1");
+  // Writes the drive scripts and unpacks the zip into windows/, the Linux
+  // game's music into linux/.
+  void SetUp() override {
+    std::ofstream("drive.sh") << kDriveScript;
+    std::ofstream("mode_error.sh") << kModeErrorScript;
+    fs::create_directories("windows");
+    fs::create_directories("linux");
+    fs::current_path("linux");
+    testing::CopyMusic();
+    fs::current_path(dir.path());
   }
+
+  bool Unpack() { return Shell("cd windows && unzip -q " + kZip) == 0; }
+
+  // Runs SCRIPT with COMMAND in the working directory WORK.
+  int Drive(const std::string& script, const std::string& work, const std::string& prefix,
+            const std::string& command) {
+    return Shell("cd " + work + " && " + WinePrefix::Get().Env() +
+                 "timeout 240 xvfb-run -a -s '-screen 0 1024x768x24' bash " + dir.path() + "/" + script + " " +
+                 dir.path() + " " + prefix + " " + command + " >" + dir.path() + "/" + prefix + "xvfb.log 2>&1");
+  }
+
+  const std::string windows = dir.path() + "/windows/" + kZipFolder;
 };
 
-TEST_F(WineRealGameUnderXvfb, PlaysLikeTheLinuxBuild) {
+bool HaveWindowTools() {
   for (const char* tool : {"xvfb-run", "xdotool", "import", "unzip"})
-    if (!Have(tool)) GTEST_SKIP() << tool << " is not installed";
+    if (!Have(tool)) return false;
+  return true;
+}
+
+TEST_F(WineRealGameUnderXvfb, PlaysLikeTheLinuxBuild) {
+  if (!HaveWindowTools()) GTEST_SKIP() << "xvfb-run, xdotool, import or unzip is not installed";
   REQUIRE_WINDOWS_BUILD(kZip);
-  {
-    std::ofstream s("drive.sh");
-    s << kDriveScript;
-  }
-  fs::create_directories("windows");
-  ASSERT_EQ(Shell("cd windows && unzip -q " + kZip), 0);
-  const std::string windows = dir.path() + "/windows/" + kZipFolder;
+  ASSERT_TRUE(Unpack());
   for (const char* file : {"px719.exe", "SDL2.dll", "SDL2_mixer.dll", "README.txt", "data/music/track0.ogg",
                            "data/music/track1.ogg", "licenses/SDL2.txt", "licenses/SDL2_mixer.txt",
                            "licenses/libpng.txt", "licenses/zlib.txt"})
     EXPECT_TRUE(fs::exists(windows + "/" + file)) << file << " is not in the zip";
-  fs::create_directories("linux");
-  fs::current_path("linux");
-  testing::CopyMusic();
-  fs::current_path(dir.path());
 
-  EXPECT_EQ(Drive(dir.path() + "/linux", "linux_", PX_GAME_BIN), 0) << "the Linux game's QUIT ends with status 0";
-  EXPECT_EQ(Drive(windows, "windows_", WineLoader() + " ./px719.exe"), 0)
+  EXPECT_EQ(Drive("drive.sh", dir.path() + "/linux", "linux_", PX_GAME_BIN), 0)
+      << "the Linux game's QUIT ends with status 0";
+  EXPECT_EQ(Drive("drive.sh", windows, "windows_", WineLoader() + " ./px719.exe"), 0)
       << "the Windows game's QUIT ends with status 0";
 
   ExpectAlike("linux_launcher.png", "windows_launcher.png", kLauncher);
@@ -226,6 +265,22 @@ TEST_F(WineRealGameUnderXvfb, PlaysLikeTheLinuxBuild) {
   EXPECT_EQ(opt, testing::ReadBytes("linux/opt.dat"));
   constexpr size_t kPlayer1FirstKey = (1 + 10) * 4;  // after the magic and ten setting slots
   EXPECT_EQ(opt[kPlayer1FirstKey], 186) << "semicolon is virtual-key 186 on both systems";
+}
+
+// Direct3D switched off in Wine (its d3d9.dll disabled) against OpenGL
+// missing on Linux: the launcher comes back with the same mode error, and
+// QUIT still ends with status 0.
+TEST_F(WineRealGameUnderXvfb, LauncherShowsTheModeErrorWhenDirect3DCannotStart) {
+  if (!HaveWindowTools()) GTEST_SKIP() << "xvfb-run, xdotool, import or unzip is not installed";
+  REQUIRE_WINDOWS_BUILD(kZip);
+  ASSERT_TRUE(Unpack());
+  testing::WriteInts(windows + "/api.dat", {4321, 1});
+  EXPECT_EQ(Drive("mode_error.sh", dir.path() + "/linux", "linux_",
+                  std::string("env SDL_OPENGL_LIBRARY=/nonexistent/px719/libGL.so.1 ") + PX_GAME_BIN),
+            0);
+  EXPECT_EQ(Drive("mode_error.sh", windows, "windows_", "env WINEDLLOVERRIDES='d3d9=' " + WineLoader() + " ./px719.exe"),
+            0);
+  ExpectAlike("linux_error.png", "windows_error.png", kLauncher, &kBackEndLabel);
 }
 
 TEST(WineGame, ConsoleOptionsAndErrorsReachTheCaller) {
