@@ -2,7 +2,7 @@
 # Builds zlib, libpng, SDL2 and SDL2_mixer for 64-bit Windows with MinGW-w64
 # from Debian's own source packages of the versions installed on this machine,
 # and prints the install prefix. The libraries are cached under
-#   ${PX719_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/px719-windows}/<versions>
+#   ${PX719_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/px719-windows}/<versions>-<recipe>
 # so that a second build (or CI's fresh clone on the same machine) reuses them.
 # Sources come through a private apt configuration (its own deb-src list,
 # state and cache under the cache directory): the machine's apt setup is
@@ -24,7 +24,10 @@ key=""
 for s in "${sources[@]}"; do
   key+="${s%%:*}_$(installed_version "${s#*:}")-"
 done
-key=$(echo "${key%-}" | tr ':+~' '___')
+# The recipe (this script and the toolchain file) is part of the key too, so
+# that a change to how the libraries are built rebuilds them.
+recipe=$(cat "$0" "$toolchain" | sha256sum | cut -c1-12)
+key=$(echo "${key%-}" | tr ':+~' '___')-$recipe
 cache_root=${PX719_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/px719-windows}
 prefix="$cache_root/$key/prefix"
 if [ -f "$prefix/.complete" ]; then
@@ -68,7 +71,7 @@ fetch() {
   candidates=$(apt-cache "${apt_private[@]}" showsrc "$pkg" | sed -n 's/^Version: //p' | sort -u |
     while read -r v; do
       u=${v#*:}
-      [ "${u%-*}" = "$upstream" ] && echo "$v"
+      [ "${u%-*}" = "$upstream" ] && [ "$v" != "$want" ] && echo "$v"
     done | sort -r -V)
   for v in $want $candidates; do
     rm -rf "$dir"
