@@ -382,7 +382,7 @@ TEST(WindowsIcon, PackerStoresThePngsWithTheirSizes) {
 // closes the status panel) and the one-player crew selection keys.
 constexpr std::array<int, 20> kPlayKeys = {37, 38, 39, 40, 163, 161, 189, 65, 87, 68,
                                            83, 220, 9, 81, 80, 84, 66, 77, 86, 13};
-constexpr int kFramesPerGame = 12000;
+constexpr int kFramesPerGame = 20000;
 constexpr int kEnter = 13, kDown = 40;
 
 // From the main menu: NEW GAME, ONE or TWO PLAYERS; then random key changes
