@@ -21,6 +21,7 @@
 
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/verbose.h"
+#include "platform/sdl/win_console.h"
 #include "shell/command_line.h"
 #include "shell/program.h"
 #include "shell/setup_script.h"
@@ -109,6 +110,7 @@ void VerboseFileLocations(const px::FileLocations& files) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  px::AttachParentConsole();
   px::CommandLine options;
   std::string error;
   if (!px::ParseCommandLine(argc, argv, options, error)) {

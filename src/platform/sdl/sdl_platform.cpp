@@ -21,7 +21,12 @@ constexpr double kReleaseWaitMs = 500.0;     // longest wait for a held click wh
 constexpr double kSpinMs = 2.0;              // sleep to this much before a deadline, then spin
 constexpr int kMixChannels = 64;
 constexpr int kMaxMixChannels = 256;
+// Back end 1 is Direct3D on Windows, SDL's software renderer elsewhere.
+#ifdef _WIN32
+constexpr const char* kDriverNames[] = {"opengl", "direct3d"};
+#else
 constexpr const char* kDriverNames[] = {"opengl", "software"};
+#endif
 constexpr int kFrameW = 1024, kFrameH = 768;
 // Focus changes this soon after a display switch come from the switch (the
 // window manager remapping the window), not from the player leaving.
