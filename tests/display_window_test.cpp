@@ -234,13 +234,23 @@ TEST_P(WindowedRealGameUnderXvfb, MenuClickInAShrunkenWindow) {
   }
 }
 
-TEST_P(WindowedRealGameUnderXvfb, LosingTheFocusInPlayOpensTheStatusPanel) {
+TEST_P(WindowedRealGameUnderXvfb, LosingTheFocusInPlayOpensTheStatusPanelButSwitchingDoesNot) {
   StartGame(Windowed);
   game_->shell.playerCount = 1;
   game_->shell.pendingState = NewGameSetup;
   Steps(30);
   ASSERT_EQ(game_->shell.screenState, Play);
   ASSERT_EQ(game_->panel.panelOpen, 0);
+  // Switching the display moves the focus about under a window manager:
+  // that is no reason to pause.
+  for (int i = 0; i < 2; ++i) {
+    Xdo("keydown F11");
+    Steps(5);
+    Xdo("keyup F11");
+    Steps(40);
+  }
+  ExpectWindow(false, 1024, 768);
+  EXPECT_EQ(game_->panel.panelOpen, 0) << "the display switch paused play";
 
   SDL_Window* other = SDL_CreateWindow("other", 0, 0, 200, 200, SDL_WINDOW_SHOWN);
   ASSERT_NE(other, nullptr);
