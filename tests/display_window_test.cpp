@@ -3,7 +3,9 @@
 // Alt+Enter and F11 both ways with keys held through them, a menu click in a
 // shrunken window, the pause on focus loss and display.cfg across runs.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,12 +40,14 @@ constexpr int kVkEnter = 13, kVkDown = 40, kVkF11 = 122, kVkLeftShift = 160, kVk
 
 bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null").c_str()) == 0; }
 
+// A child that ends with the test process, even when a test crashes.
 pid_t Spawn(const char* program, const std::vector<std::string>& args) {
+  std::vector<char*> argv{const_cast<char*>(program)};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
-    std::vector<char*> argv{const_cast<char*>(program)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     execvp(program, argv.data());
     _exit(127);
   }
@@ -63,14 +67,9 @@ class XvfbScreen {
   XvfbScreen(int w, int h, bool windowManager) {
     int fds[2];
     if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      const std::string fd = std::to_string(fds[1]), screen = std::to_string(w) + "x" + std::to_string(h) + "x24";
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    fcntl(fds[0], F_SETFD, FD_CLOEXEC);  // Xvfb gets only the end it writes its display number to
+    const std::string screen = std::to_string(w) + "x" + std::to_string(h) + "x24";
+    pid_ = Spawn("Xvfb", {"-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp"});
     close(fds[1]);
     std::string number;
     char c;
