@@ -80,12 +80,10 @@ struct GameRun {
   double seconds = 0;
 };
 
-// Runs px719 with `env` before it, from the current directory.
-GameRun RunGame(const std::string& env, const std::string& args) {
+// Runs a shell command in the current directory, keeping its output.
+GameRun RunCommand(const std::string& command) {
   const auto begin = std::chrono::steady_clock::now();
-  const std::string cmd = "env " + env + " ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy timeout 20 " +
-                          std::string(PX_GAME_BIN) + " " + args + " >out.txt 2>err.txt";
-  const int raw = std::system(cmd.c_str());
+  const int raw = std::system((command + " >out.txt 2>err.txt").c_str());
   GameRun r;
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -96,6 +94,13 @@ GameRun RunGame(const std::string& env, const std::string& args) {
   r.out = o.str();
   r.err = e.str();
   return r;
+}
+
+// Runs px719 with `env` before it. D-Bus and the GL drivers keep
+// allocations until exit; the game's own memory is checked by the headless tests.
+GameRun RunGame(const std::string& env, const std::string& args) {
+  return RunCommand("env " + env + " ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy timeout 20 " +
+                    std::string(PX_GAME_BIN) + " " + args);
 }
 
 // Nothing on the command line may open a window or write a file: no DISPLAY
@@ -150,6 +155,32 @@ TEST(RealGameCommandLine, HeadlessDriverAskedForRuns) {
   GameRun r = RunGame("-u DISPLAY SDL_VIDEODRIVER=dummy PX719_EXIT_AFTER_FRAMES=5", "--verbose");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("px719: video driver: dummy\n"), std::string::npos) << r.err;
+}
+
+// The launcher (480 x 360) is centred on the 1920 x 1080 screen: RUN GAME
+// is at (960, 521). The frame limit ends the run in the main menu.
+TEST(RealGameUnderXvfbCommandLine, RendererWindowedAndVerboseTakeEffect) {
+  if (std::system("command -v xvfb-run >/dev/null && command -v xdotool >/dev/null") != 0)
+    GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+  testing::TempWorkDir dir;
+  testing::WriteInts("api.dat", {4321, 0});
+  {
+    std::ofstream s("drive.sh");
+    s << "(sleep 1.5; xdotool mousemove 960 521 mousedown 1; sleep 0.15; xdotool mouseup 1) &\n"
+      << "PX719_EXIT_AFTER_FRAMES=400 " << PX_GAME_BIN << " --windowed --renderer software --verbose\n";
+  }
+  GameRun r = RunCommand("ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy timeout 60 "
+                         "xvfb-run -a -s '-screen 0 1920x1080x24' bash drive.sh");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(testing::ReadBytes("api.dat"), (std::vector<uint8_t>{0xE1, 0x10, 0, 0, 1, 0, 0, 0}))
+      << "the software choice was kept as CHANGE MODE keeps it";
+  const std::string here = std::filesystem::current_path().string();
+  for (const std::string& line : std::vector<std::string>{
+           "px719: video driver: x11\n", "px719: renderer: software\n",
+        "px719: display: window 1024 x 768, scale fit\n", "px719: audio device: dummy driver, 44100 Hz, 2 channels\n",
+        "px719: music: " + here + "/data/music\n", "px719: settings: " + here + " (opt.dat, api.dat, display.cfg)\n"})
+    EXPECT_NE(r.err.find(line), std::string::npos) << line << "in:\n" << r.err;
+  EXPECT_NE(testing::ReadBytes("display.cfg").size(), 0u) << "--windowed is remembered";
 }
 
 }  // namespace

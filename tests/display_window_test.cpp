@@ -3,7 +3,9 @@
 // Alt+Enter and F11 both ways with keys held through them, a menu click in a
 // shrunken window, the pause on focus loss and display.cfg across runs.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/sdl/sdl_platform.h"
 #include "shell/program.h"
@@ -37,20 +40,36 @@ constexpr int kVkEnter = 13, kVkDown = 40, kVkF11 = 122, kVkLeftShift = 160, kVk
 
 bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null").c_str()) == 0; }
 
-// An Xvfb server of its own, made the DISPLAY while the object lives.
+// A child that ends with the test process, even when a test crashes.
+pid_t Spawn(const char* program, const std::vector<std::string>& args) {
+  std::vector<char*> argv{const_cast<char*>(program)};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    execvp(program, argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+void Stop(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+}
+
+// An Xvfb server of its own, made the DISPLAY while the object lives, with
+// a window manager (openbox) on it when asked for.
 class XvfbScreen {
  public:
-  XvfbScreen(int w, int h) {
+  XvfbScreen(int w, int h, bool windowManager) {
     int fds[2];
     if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      const std::string fd = std::to_string(fds[1]), screen = std::to_string(w) + "x" + std::to_string(h) + "x24";
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    fcntl(fds[0], F_SETFD, FD_CLOEXEC);  // Xvfb gets only the end it writes its display number to
+    const std::string screen = std::to_string(w) + "x" + std::to_string(h) + "x24";
+    pid_ = Spawn("Xvfb", {"-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp"});
     close(fds[1]);
     std::string number;
     char c;
@@ -59,31 +78,35 @@ class XvfbScreen {
     if (number.empty()) return;
     display_ = ":" + number;
     setenv("DISPLAY", display_.c_str(), 1);
+    if (windowManager) {
+      wm_ = Spawn("openbox", {"--sm-disable"});
+      usleep(1000 * 1000);  // until it manages the screen
+    }
   }
   ~XvfbScreen() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
+    Stop(wm_);
+    Stop(pid_);
   }
   bool up() const { return !display_.empty(); }
 
  private:
-  pid_t pid_ = -1;
+  pid_t pid_ = -1, wm_ = -1;
   std::string display_;
 };
 
 void Xdo(const std::string& args) { ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << args; }
 
-class WindowedRealGameUnderXvfb : public ::testing::Test {
+// The parameter: with a window manager or on the bare X server.
+class WindowedRealGameUnderXvfb : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     for (const char* tool : {"Xvfb", "xdotool"})
       if (!Have(tool)) GTEST_SKIP() << tool << " is not installed";
+    if (GetParam() && !Have("openbox")) GTEST_SKIP() << "openbox is not installed";
     StopLeakChecks();
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     unsetenv("SDL_VIDEODRIVER");
-    screen_ = std::make_unique<XvfbScreen>(1920, 1080);
+    screen_ = std::make_unique<XvfbScreen>(1920, 1080, GetParam());
     ASSERT_TRUE(screen_->up());
   }
   void TearDown() override {
@@ -123,17 +146,6 @@ class WindowedRealGameUnderXvfb : public ::testing::Test {
     EXPECT_EQ(ww, w);
     EXPECT_EQ(wh, h);
   }
-  // The window position as the X server has it: SDL's own may be stale.
-  void WindowOnScreen(int& x, int& y) {
-    const std::string cmd = "xdotool search --name '^PX-719$' getwindowgeometry --shell >geometry.txt";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    std::ifstream in("geometry.txt");
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind("X=", 0) == 0) x = std::stoi(line.substr(2));
-      if (line.rfind("Y=", 0) == 0) y = std::stoi(line.substr(2));
-    }
-  }
-
   testing::TempWorkDir dir_;
   std::unique_ptr<XvfbScreen> screen_;
   std::unique_ptr<SdlPlatform> platform_;
@@ -152,7 +164,7 @@ std::string FileText(const std::string& name) {
   return s.str();
 }
 
-TEST_F(WindowedRealGameUnderXvfb, AltEnterAndF11SwitchBothWaysWithKeysHeldThrough) {
+TEST_P(WindowedRealGameUnderXvfb, AltEnterAndF11SwitchBothWaysWithKeysHeldThrough) {
   StartGame(Windowed);
   ExpectWindow(false, 1024, 768);  // 90 % of 1920 x 1080 has room for one 1024 x 768
 
@@ -198,16 +210,14 @@ TEST_F(WindowedRealGameUnderXvfb, AltEnterAndF11SwitchBothWaysWithKeysHeldThroug
 // Main menu OPTIONS (item 3) has its click rectangle at x 327..696,
 // y 397..443 of the frame. In a 768 x 288 window the frame is drawn 384 x 288
 // at x 192, so the frame point (512, 420) is the window point (384, 157).
-TEST_F(WindowedRealGameUnderXvfb, MenuClickInAShrunkenWindow) {
+TEST_P(WindowedRealGameUnderXvfb, MenuClickInAShrunkenWindow) {
   for (int choice : {0, 1}) {
     SCOPED_TRACE(choice == 0 ? "opengl" : "software");
     StartGame(Windowed, choice);
     Xdo("search --name '^PX-719$' windowsize 768 288");
     Steps(10);
     ExpectWindow(false, 768, 288);
-    int x = 0, y = 0;
-    WindowOnScreen(x, y);
-    Xdo("mousemove " + std::to_string(x + 384) + " " + std::to_string(y + 157));
+    Xdo("search --name '^PX-719$' mousemove --window %1 384 157");
     Steps(5);
     EXPECT_EQ(game_->shell.menuSelection, 3);
     Xdo("mousedown 1");
@@ -223,13 +233,23 @@ TEST_F(WindowedRealGameUnderXvfb, MenuClickInAShrunkenWindow) {
   }
 }
 
-TEST_F(WindowedRealGameUnderXvfb, LosingTheFocusInPlayOpensTheStatusPanel) {
+TEST_P(WindowedRealGameUnderXvfb, LosingTheFocusInPlayOpensTheStatusPanelButSwitchingDoesNot) {
   StartGame(Windowed);
   game_->shell.playerCount = 1;
   game_->shell.pendingState = NewGameSetup;
   Steps(30);
   ASSERT_EQ(game_->shell.screenState, Play);
   ASSERT_EQ(game_->panel.panelOpen, 0);
+  // Switching the display moves the focus about under a window manager:
+  // that is no reason to pause.
+  for (int i = 0; i < 2; ++i) {
+    Xdo("keydown F11");
+    Steps(5);
+    Xdo("keyup F11");
+    Steps(40);
+  }
+  ExpectWindow(false, 1024, 768);
+  EXPECT_EQ(game_->panel.panelOpen, 0) << "the display switch paused play";
 
   SDL_Window* other = SDL_CreateWindow("other", 0, 0, 200, 200, SDL_WINDOW_SHOWN);
   ASSERT_NE(other, nullptr);
@@ -241,7 +261,7 @@ TEST_F(WindowedRealGameUnderXvfb, LosingTheFocusInPlayOpensTheStatusPanel) {
   SDL_DestroyWindow(other);
 }
 
-TEST_F(WindowedRealGameUnderXvfb, DisplayCfgRoundTripAndGarbage) {
+TEST_P(WindowedRealGameUnderXvfb, DisplayCfgRoundTripAndGarbage) {
   // Garbage: defaults (full screen), and left as it is until something changes.
   const std::vector<uint8_t> garbage{'m', 'o', 'd', 'e', '=', 0xff, '\n', 0, 1, 2};
   testing::WriteBytes("display.cfg", garbage);
@@ -266,7 +286,7 @@ TEST_F(WindowedRealGameUnderXvfb, DisplayCfgRoundTripAndGarbage) {
   EXPECT_EQ(platform_->displayConfig().scale, DisplayScale::Integer);
 }
 
-TEST_F(WindowedRealGameUnderXvfb, UnusableDisplayCfgGivesDefaults) {
+TEST_P(WindowedRealGameUnderXvfb, UnusableDisplayCfgGivesDefaults) {
   std::filesystem::create_directory("display.cfg");
   StartGame(AsInTheFile);
   ExpectWindow(true, 1920, 1080);
@@ -277,6 +297,9 @@ TEST_F(WindowedRealGameUnderXvfb, UnusableDisplayCfgGivesDefaults) {
   ExpectWindow(false, 1024, 768);
   EXPECT_TRUE(std::filesystem::is_directory("display.cfg"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WindowedRealGameUnderXvfb, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Openbox" : "BareX"; });
 
 }  // namespace
 }  // namespace px

@@ -28,9 +28,6 @@ constexpr const char* kDriverNames[] = {"opengl", "direct3d"};
 constexpr const char* kDriverNames[] = {"opengl", "software"};
 #endif
 constexpr int kFrameW = 1024, kFrameH = 768;
-// Focus changes this soon after a display switch come from the switch (the
-// window manager remapping the window), not from the player leaving.
-constexpr double kToggleSettleMs = 500.0;
 
 int RenderDriverIndex(const char* name) {
   for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
@@ -293,7 +290,6 @@ void SdlPlatform::ToggleFullscreen() {
     EnterFullscreen();
     config_.mode = DisplayMode::Fullscreen;
   }
-  toggledAt_ = NowMs();
   StoreDisplayConfig();
   DescribeDisplay();
 }
@@ -562,8 +558,7 @@ void SdlPlatform::PumpEvents() {
 
 void SdlPlatform::HandleWindowEvent(const SDL_WindowEvent& event) {
   if (event.event == SDL_WINDOWEVENT_CLOSE) closeRequested_ = true;
-  if (event.event == SDL_WINDOWEVENT_FOCUS_LOST && NowMs() - toggledAt_ > kToggleSettleMs)
-    pauseRequested_ = true;
+  if (event.event == SDL_WINDOWEVENT_FOCUS_LOST) pauseRequested_ = true;
 }
 
 // Alt+Enter and F11 switch the game display between full screen and a

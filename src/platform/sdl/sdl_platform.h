@@ -144,7 +144,6 @@ class SdlPlatform : public Platform {
   bool pauseRequested_ = false;
   bool gameDisplay_ = false;       // the window open is the game display, not the launcher
   int outW_ = 0, outH_ = 0;        // the renderer's output in real pixels at the last present
-  double toggledAt_ = -1e9;        // when Alt+Enter or F11 last switched the display
 
   // display.cfg: what the game display uses, and what the file holds
   DisplayConfig config_;
