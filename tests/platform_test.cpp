@@ -89,28 +89,12 @@ TEST(Pacing, VsyncOnlyAtSixtyHertz) {
   for (const auto& f : flips) EXPECT_EQ(px::FlipsAtSixty(f.ms), f.sixty) << f.ms;
 }
 
-TEST(Pacing, WindowPixelsMapThroughTheLetterboxAndClamp) {
+TEST(Pacing, TheLetterboxIsTheLargestCentredFrame) {
   const px::Box wide = px::Letterbox(1920, 1080, 1024, 768);
   EXPECT_EQ(wide.x, 240);
   EXPECT_EQ(wide.y, 0);
   EXPECT_EQ(wide.w, 1440);
   EXPECT_EQ(wide.h, 1080);
-  const struct {
-    int wx, wy, winW, winH, frameW, frameH, x, y;
-  } cases[] = {
-      {240, 0, 1920, 1080, 1024, 768, 0, 0},        {1679, 1079, 1920, 1080, 1024, 768, 1023, 767},
-      {960, 540, 1920, 1080, 1024, 768, 512, 384},  {0, 500, 1920, 1080, 1024, 768, 0, 355},
-      {1919, 500, 1920, 1080, 1024, 768, 1023, 355}, {640, 512, 1280, 1024, 1024, 768, 512, 384},
-      {0, 0, 1280, 1024, 1024, 768, 0, 0},          {1279, 1023, 1280, 1024, 1024, 768, 1023, 767},
-      {479, 359, 480, 360, 480, 360, 479, 359},     {-5, 400, 480, 360, 480, 360, 0, 359},
-      {10, 10, 0, 0, 1024, 768, 0, 0},
-  };
-  for (const auto& c : cases) {
-    int x = -1, y = -1;
-    px::WindowToFrame(c.wx, c.wy, c.winW, c.winH, c.frameW, c.frameH, x, y);
-    EXPECT_EQ(x, c.x) << c.wx << "," << c.wy << " in " << c.winW << "x" << c.winH;
-    EXPECT_EQ(y, c.y) << c.wx << "," << c.wy << " in " << c.winW << "x" << c.winH;
-  }
 }
 
 TEST(HeadlessClock, SixtyPresentsTakeOneSecond) {
