@@ -18,5 +18,6 @@ foreach(f ${FILES})
 endforeach()
 string(APPEND asm "    .section .data.rel.ro\n    .balign 8\n    .globl _ZN2px14kEmbeddedFilesE\n_ZN2px14kEmbeddedFilesE:\n${table}")
 string(APPEND asm "    .section .rodata\n    .balign 8\n    .globl _ZN2px18kEmbeddedFileCountE\n_ZN2px18kEmbeddedFileCountE:\n    .quad ${i}\n")
-string(APPEND asm "    .section .note.GNU-stack,\"\",@progbits\n")
+# The stack note exists on ELF systems only (not in Windows objects).
+string(APPEND asm "#ifdef __ELF__\n    .section .note.GNU-stack,\"\",@progbits\n#endif\n")
 file(WRITE ${OUT} "${asm}")

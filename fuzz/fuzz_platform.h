@@ -104,6 +104,7 @@ class MemoryPlatform : public px::Platform {
     x = mouseX;
     y = mouseY;
   }
+  px::PadState Pad(int) override { return {}; }
 
   // ---- sound and music: silent
   bool InitAudio() override { return true; }

@@ -63,6 +63,17 @@ struct InputState {
   int pauseRequested = 0;  // the platform asked for a pause in this frame
 };
 
+// Gamepads as they are turned into keys: per pad slot and pad control (the
+// buttons, then the left stick's four directions), the key the control
+// stood for when it went down; 0 while it is up, -1 while it stands for
+// nothing. A held control gives its key only while that key stays the same,
+// so a button held across a change of screen gives nothing new.
+constexpr int kPadControls = kPadButtons + 4;
+struct PadTracking {
+  int pressKey[kPadSlots + 1][kPadControls + 1] = {};
+  int serial[kPadSlots + 1] = {};  // the pad in the slot at the last update; 0 for none
+};
+
 // One frame of raw input as the tracker takes it in.
 struct RawInput {
   bool keys[kKeyCount + 1] = {};  // 1..250
@@ -309,6 +320,7 @@ struct Game {
   ShellState shell;
   LauncherState launcher;
   InputState input;
+  PadTracking pads;
   MenuState menu;
   int Settings[11] = {};
   int KeyBindings[3][9] = {};

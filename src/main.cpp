@@ -14,11 +14,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/sdl/sdl_platform.h"
+#include "platform/sdl/verbose.h"
+#include "platform/sdl/win_console.h"
 #include "shell/command_line.h"
 #include "shell/demo_modes.h"
 #include "shell/program.h"
@@ -82,9 +85,33 @@ class SetupScript {
   int waited_ = 0;
 };
 
+// The display settings of display.cfg with the command line's choices on top.
+px::DisplayConfig WithCommandLine(px::DisplayConfig config, const px::CommandLine& options) {
+  if (options.displayMode == "windowed") config.mode = px::DisplayMode::Windowed;
+  if (options.displayMode == "fullscreen") config.mode = px::DisplayMode::Fullscreen;
+  if (options.scale == "fit") config.scale = px::DisplayScale::Fit;
+  if (options.scale == "integer") config.scale = px::DisplayScale::Integer;
+  return config;
+}
+
+// Where the music is read from and the settings files are written: the
+// working directory, or the install's share directory and the user's data
+// directory for an installed game.
+void VerboseFileLocations(const px::FileLocations& files) {
+  std::error_code ec;
+  const std::filesystem::path here = std::filesystem::current_path(ec);
+  const std::string music = files.musicDir().empty() ? (here / "data" / "music").string() : files.musicDir();
+  std::string settings = files.settingsDir();
+  if (!files.settingsRelocated()) settings = here.string();
+  if (settings.empty()) settings = "nowhere (no user data directory: HOME is not set), defaults";
+  px::VerboseLine("music: " + music);
+  px::VerboseLine("settings: " + settings + " (opt.dat, api.dat, display.cfg)");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  px::AttachParentConsole();
   px::CommandLine options;
   std::string error;
   if (!px::ParseCommandLine(argc, argv, options, error)) {
@@ -99,13 +126,23 @@ int main(int argc, char** argv) {
     std::printf("%s\n", px::VersionText().c_str());
     return 0;
   }
+  px::SetVerbose(options.verbose);
   px::SdlPlatform platform;
   px::DemoModes demo(options);
   if (!demo.Load(platform)) return px::kBadDemoStatus;
   platform.SetFlatOut(demo.flatOut());
+  if (platform.NoDisplay()) {
+    std::fprintf(stderr, "px719: no display found (is DISPLAY or WAYLAND_DISPLAY set?)\n");
+    return 1;
+  }
+  platform.UseDisplayConfig(WithCommandLine(platform.ReadDisplayConfig(), options));
+  VerboseFileLocations(platform.fileLocations());
   auto game = std::make_unique<px::Game>(&platform);
   px::Program program(*game, demo.programOptions());
   demo.Attach(*game, program);
+  // Chosen on the command line as CHANGE MODE would: kept in api.dat when the game display opens.
+  if (options.renderer == "opengl") game->launcher.launcherChoice = 0;
+  if (options.renderer == "software") game->launcher.launcherChoice = 1;
   FrameStats stats;
   SetupScript setup;
   const long limit = FrameLimit();

@@ -1,6 +1,7 @@
 // Checks the shipped sound effects (headers, format, byte counts, levels,
 // quiet ends) and the two music loops (decode, length, seamless join).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -134,20 +135,39 @@ bool ParseWav(const std::vector<uint8_t>& b, Pcm* out) {
   return false;
 }
 
+// One argument for /bin/sh, single-quoted so that no character in it is special.
+std::string ShellQuoted(const std::string& arg) {
+  std::string out = "'";
+  for (char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// A new empty file in the test temporary directory, named after the track;
+// its name is unique, so tests decoding the same track at once never share it.
+std::string NewTempWav(const std::string& track) {
+  std::string path = ::testing::TempDir() + "px719_" + track + "_XXXXXX.wav";
+  const int fd = mkstemps(&path[0], 4);
+  if (fd < 0) return "";
+  close(fd);
+  return path;
+}
+
 class MusicTrack : public ::testing::TestWithParam<const char*> {
  protected:
-  // Decodes the track with oggdec into a temporary WAV.
+  // Decodes the track with oggdec into a temporary WAV of this test's own.
   void Decode(Pcm* pcm) {
     std::string ogg = std::string(PX_SOURCE_DIR "/data/music/") + GetParam();
     auto head = ReadFile(ogg);
     ASSERT_GE(head.size(), 4u) << ogg << " missing";
     ASSERT_EQ(Tag(head, 0), "OggS");
     if (std::system("command -v oggdec >/dev/null 2>&1") != 0) GTEST_SKIP() << "oggdec not installed";
-    std::string wav = ::testing::TempDir() + "px719_" + GetParam() + ".wav";
-    std::string cmd = "oggdec -Q -o '" + wav + "' '" + ogg + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    const std::string wav = NewTempWav(GetParam());
+    ASSERT_FALSE(wav.empty()) << "no temporary file in " << ::testing::TempDir();
+    const std::string cmd = "oggdec -Q -o " + ShellQuoted(wav) + " " + ShellQuoted(ogg);
+    const int status = std::system(cmd.c_str());
     auto bytes = ReadFile(wav);
     std::remove(wav.c_str());
+    ASSERT_EQ(status, 0) << cmd;
     ASSERT_TRUE(ParseWav(bytes, pcm)) << "oggdec wrote no PCM for " << ogg;
   }
 };

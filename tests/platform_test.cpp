@@ -89,28 +89,12 @@ TEST(Pacing, VsyncOnlyAtSixtyHertz) {
   for (const auto& f : flips) EXPECT_EQ(px::FlipsAtSixty(f.ms), f.sixty) << f.ms;
 }
 
-TEST(Pacing, WindowPixelsMapThroughTheLetterboxAndClamp) {
+TEST(Pacing, TheLetterboxIsTheLargestCentredFrame) {
   const px::Box wide = px::Letterbox(1920, 1080, 1024, 768);
   EXPECT_EQ(wide.x, 240);
   EXPECT_EQ(wide.y, 0);
   EXPECT_EQ(wide.w, 1440);
   EXPECT_EQ(wide.h, 1080);
-  const struct {
-    int wx, wy, winW, winH, frameW, frameH, x, y;
-  } cases[] = {
-      {240, 0, 1920, 1080, 1024, 768, 0, 0},        {1679, 1079, 1920, 1080, 1024, 768, 1023, 767},
-      {960, 540, 1920, 1080, 1024, 768, 512, 384},  {0, 500, 1920, 1080, 1024, 768, 0, 355},
-      {1919, 500, 1920, 1080, 1024, 768, 1023, 355}, {640, 512, 1280, 1024, 1024, 768, 512, 384},
-      {0, 0, 1280, 1024, 1024, 768, 0, 0},          {1279, 1023, 1280, 1024, 1024, 768, 1023, 767},
-      {479, 359, 480, 360, 480, 360, 479, 359},     {-5, 400, 480, 360, 480, 360, 0, 359},
-      {10, 10, 0, 0, 1024, 768, 0, 0},
-  };
-  for (const auto& c : cases) {
-    int x = -1, y = -1;
-    px::WindowToFrame(c.wx, c.wy, c.winW, c.winH, c.frameW, c.frameH, x, y);
-    EXPECT_EQ(x, c.x) << c.wx << "," << c.wy << " in " << c.winW << "x" << c.winH;
-    EXPECT_EQ(y, c.y) << c.wx << "," << c.wy << " in " << c.winW << "x" << c.winH;
-  }
 }
 
 TEST(HeadlessClock, SixtyPresentsTakeOneSecond) {
@@ -195,6 +179,34 @@ TEST(HeadlessSound, PlaysOnNewChannelsForTheLengthOfTheWave) {
                                       "stop channel=2", "sound data\\sfx\\tick.wav channel=3",
                                       "stop channel=99"}));
   EXPECT_TRUE(p.TakeSoundLog().empty());
+}
+
+// A sound is over at the present where its last millisecond ends, one frame
+// before a sound that is a millisecond longer; alerts restart on that frame.
+TEST(HeadlessSound, ASoundEndingExactlyOnAPresentIsOverAtThatPresent) {
+  constexpr int kRate = 8000;  // 8 sample frames a millisecond: lengths are exact
+  struct Case { int startPresent, ms, lastPlayingPresent; };
+  const Case cases[] = {
+      {0, 16, 0},    // ends on present 1 (16 ms)
+      {0, 100, 5},   // ends on present 6 (100 ms)
+      {0, 101, 6},   // ends a millisecond after present 6
+      {1, 34, 2},    // started at 16 ms, ends on present 3 (50 ms)
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.ms) + " ms from present " + std::to_string(c.startPresent));
+    px::HeadlessPlatform p;
+    const std::vector<uint8_t> wav = MakeWav(kRate, 16, c.ms * kRate / 1000);
+    const int sound = p.LoadSound(wav.data(), wav.size(), "beep");
+    ASSERT_GT(sound, 0);
+    for (int n = 1; n <= c.startPresent; ++n) p.Present();
+    const int channel = p.PlaySound(sound);
+    EXPECT_TRUE(p.ChannelPlaying(channel));
+    for (int n = c.startPresent + 1; n <= c.lastPlayingPresent + 1; ++n) {
+      p.Present();
+      EXPECT_EQ(p.ChannelPlaying(channel), n <= c.lastPlayingPresent)
+          << "present " << n << " at " << p.Millis() << " ms";
+    }
+  }
 }
 
 using HeadlessFiles = TempDirTest;

@@ -6,6 +6,8 @@
 #include "shell/play.h"
 #include "crew/status_panel.h"
 #include "crew_fixture.h"
+#include "render/hud.h"
+#include "render_draw_log.h"
 #include "world/map.h"
 
 namespace px {
@@ -213,6 +215,44 @@ TEST_F(PanelTest, HiveClearedShowsTheMessageWithoutCounting) {
   g().crew.MissionFlags[1] = 2;
   CheckMissionProgress(g());
   EXPECT_EQ(g().panel.panelOpen, 0);
+}
+
+using PanelViewTest = RenderTest;
+
+// The digits of the number drawn on one half of the panel (left or right of
+// the screen's middle) with its top edge at y.
+std::string NumberShown(const std::vector<Draw>& draws, bool rightHalf, float y) {
+  constexpr float kMiddle = 512;
+  std::string digits;
+  for (const Draw& d : Named(draws, "numbers.png")) {
+    if (d.y == y && (d.x > kMiddle) == rightHalf) digits += static_cast<char>('0' + d.frame);
+  }
+  return digits;
+}
+
+TEST_F(PanelViewTest, TwoPlayersEachSeeTheirOwnKillsAndTheCommonWave) {
+  g().shell.playerCount = 2;
+  g().panel.panelLeftX = 122;
+  g().panel.panelRightX = 902;
+  // Tallied counters that differ between the players. Player 2's wave entry
+  // is one lower than the common wave, which only player 1's entry holds.
+  const int shown[3][5] = {{}, {0, 12, 34, 5, 7}, {0, 8, 21, 3, 6}};
+  for (int p = 1; p <= 2; ++p)
+    for (int i = 1; i <= 4; ++i) g().crew.ShownStats[p][i] = shown[p][i];
+  DrawStatusPanel(g());
+  const std::vector<Draw> draws = Frame();
+
+  struct Counter { const char* title; int player; bool rightHalf; float y; const char* digits; };
+  const Counter counters[] = {
+      {"WARRIORS", 1, false, -68 + 144, "012"},   {"EGGS & HUG.", 1, false, -68 + 258, "034"},
+      {"QUEENS", 1, true, -68 + 144, "005"},      {"ATTACK WAVE", 1, true, -68 + 258, "007"},
+      {"WARRIORS", 2, false, 191 + 144, "008"},   {"EGGS & HUG.", 2, false, 191 + 258, "021"},
+      {"QUEENS", 2, true, 191 + 144, "003"},      {"ATTACK WAVE", 2, true, 191 + 258, "007"},
+  };
+  for (const Counter& c : counters) {
+    SCOPED_TRACE(std::string(c.title) + " of player " + std::to_string(c.player));
+    EXPECT_EQ(NumberShown(draws, c.rightHalf, c.y), c.digits);
+  }
 }
 
 }  // namespace

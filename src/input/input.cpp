@@ -2,6 +2,8 @@
 // A hit lasts one update; a key must be seen up before it can hit again.
 #include "input/input.h"
 
+#include "input/pads.h"
+
 namespace px {
 
 namespace {
@@ -27,6 +29,7 @@ void Track(int (&flags)[3], bool down) {
 void UpdateInput(Game& g) {
   g.platform->PumpEvents();
   RawInput raw = ReadPlatformInput(*g.platform);
+  FoldPads(g, raw);
   for (InputFilter* filter : g.inputFilters) filter->Filter(g, raw);
   TrackInput(g, raw);
 }

@@ -40,15 +40,4 @@ inline Box Letterbox(int outW, int outH, int frameW, int frameH) {
   return Box{(outW - w) / 2, (outH - h) / 2, w, h};
 }
 
-// A window pixel as a frame pixel through the letterbox, clamped to the frame
-// (the bars lie outside it).
-inline void WindowToFrame(int wx, int wy, int winW, int winH, int frameW, int frameH, int& x,
-                          int& y) {
-  x = y = 0;
-  const Box box = Letterbox(winW, winH, frameW, frameH);
-  if (box.w <= 0 || box.h <= 0) return;
-  x = std::clamp(static_cast<int>((int64_t(wx) - box.x) * frameW / box.w), 0, frameW - 1);
-  y = std::clamp(static_cast<int>((int64_t(wy) - box.y) * frameH / box.h), 0, frameH - 1);
-}
-
 }  // namespace px

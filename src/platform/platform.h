@@ -34,6 +34,26 @@ struct DrawCall {
   bool opaque = false;        // the frame has no transparent pixel
 };
 
+// ---- gamepads: up to two, in slots 1..2, with buttons and axes numbered
+// from 1 in the order of the common controller layout.
+constexpr int kPadSlots = 2;
+enum PadButton {
+  PadA = 1, PadB, PadX, PadY, PadBack, PadGuide, PadStart, PadLeftStick, PadRightStick,
+  PadLeftShoulder, PadRightShoulder, PadUp, PadDown, PadLeft, PadRight,
+};
+constexpr int kPadButtons = PadRight;
+enum PadAxis { PadLeftX = 1, PadLeftY, PadRightX, PadRightY, PadLeftTrigger, PadRightTrigger };
+constexpr int kPadAxes = PadRightTrigger;
+constexpr int kPadAxisMin = -32768, kPadAxisMax = 32767;  // sticks; y grows downward
+
+// One pad slot as the platform sees it now. A slot without a pad reads all up.
+struct PadState {
+  bool connected = false;
+  int serial = 0;  // differs for every pad that takes the slot, even within one frame
+  bool buttons[kPadButtons + 1] = {};
+  int axes[kPadAxes + 1] = {};
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -81,6 +101,9 @@ class Platform {
   virtual bool ButtonDown(int button) = 0;
   // Mouse position in logical pixels of the current window.
   virtual void MousePos(int& x, int& y) = 0;
+  // Gamepad slot 1..2 as of the last PumpEvents; unplugging a pad also
+  // makes a pause request.
+  virtual PadState Pad(int slot) = 0;
 
   // ---- sound effects
   virtual bool InitAudio() = 0;

@@ -19,6 +19,13 @@ constexpr int kLauncherW = 480, kLauncherH = 360;
 constexpr int kDisplayW = 1024, kDisplayH = 768, kDisplayDepth = 32;
 constexpr int kRefresh = 60;
 constexpr int kOpenGL = 0, kSecondDriver = 1;
+// The second back end: SDL's Direct3D renderer on Windows, its software
+// renderer elsewhere.
+#ifdef _WIN32
+constexpr const char* kSecondBackEnd = "DIRECT3D";
+#else
+constexpr const char* kSecondBackEnd = "SOFTWARE";
+#endif
 
 struct Rect {
   int x, y, w, h;
@@ -121,8 +128,7 @@ void DrawLauncher(Game& g) {
   ButtonText(g, 121, "RUN GAME", l.LauncherHover[1]);
   ButtonText(g, 180, "CHANGE MODE", l.LauncherHover[2]);
   d.SetColor(255, 255, 0);
-  // The second back end of this platform is SDL's software renderer.
-  DrawLauncherText(g, 240, 239, l.launcherChoice == 0 ? "OPENGL" : "SOFTWARE", 1);
+  DrawLauncherText(g, 240, 239, l.launcherChoice == 0 ? "OPENGL" : kSecondBackEnd, 1);
   ButtonText(g, 298, "QUIT", l.LauncherHover[3]);
   d.SetColor(255, 255, 255);
   if (l.modeError == 1) {

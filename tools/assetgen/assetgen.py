@@ -2,7 +2,7 @@
 """Generates every embedded picture and sound, the station map and the two
 music tracks into data/, deterministically: the same command writes the same
 bytes. Usage: assetgen.py [--out DIR] [PART...] with PART one of
-ui, creatures, sounds, music, map (all by default)."""
+ui, creatures, sounds, music, map, icons (all by default)."""
 
 import argparse
 import importlib
@@ -15,6 +15,7 @@ PARTS = {
     "sounds": "sounds",
     "music": "music",
     "map": "station_map",
+    "icons": "icons",           # application icons for the desktop and installers
 }
 
 

@@ -9,7 +9,7 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 /usr/bin/python3 "$here/assetgen.py" --out "$tmp" >/dev/null
 status=0
-for dir in gfx sfx music; do
+for dir in gfx sfx music icons; do
   if ! diff -rq "$data/$dir" "$tmp/$dir"; then status=1; fi
 done
 cmp "$data/game.map" "$tmp/game.map" || status=1

@@ -15,6 +15,7 @@
 
 #include "autopilot_run.h"
 #include "demo_modes.h"
+#include "input/pads.h"
 #include "platform/headless/headless_platform.h"
 #include "shell/program.h"
 #include "shell/state_paths.h"
@@ -72,6 +73,7 @@ class Driver {
     if (cmd == "mouse") return Need(w, 3), p_.SetMouse(ToInt(w[1]), ToInt(w[2])), true;
     if (cmd == "button") return Button(w);
     if (cmd == "press") return Press(w);
+    if (cmd == "pad") return Pad(w);
     if (cmd == "click") return Click(w);
     if (cmd == "frame") return Frames(w.size() > 1 ? ToInt(w[1]) : 1);
     if (cmd == "close") return p_.RequestClose(), true;
@@ -119,6 +121,29 @@ class Driver {
     if (w[2] != "down" && w[2] != "up") Fail("button needs down or up");
     p_.SetButton(ToInt(w[1]), w[2] == "down");
     return true;
+  }
+
+  // pad N plug|unplug, pad N button NAME down|up, pad N axis NAME VALUE
+  bool Pad(const std::vector<std::string>& w) {
+    Need(w, 3);
+    const int slot = ToInt(w[1]);
+    if (slot < 1 || slot > px::kPadSlots) Fail("pad slot must be 1 or 2: " + w[1]);
+    if (w[2] == "plug" || w[2] == "unplug") return p_.PlugPad(slot, w[2] == "plug"), true;
+    Need(w, 5);
+    if (w[2] == "button") {
+      const int button = px::PadButtonByName(w[3]);
+      if (button == 0) Fail("unknown pad button: " + w[3]);
+      if (w[4] != "down" && w[4] != "up") Fail("pad button needs down or up");
+      return p_.SetPadButton(slot, button, w[4] == "down"), true;
+    }
+    if (w[2] == "axis") {
+      const int axis = px::PadAxisByName(w[3]);
+      if (axis == 0) Fail("unknown pad axis: " + w[3]);
+      const int value = ToInt(w[4]);
+      if (value < px::kPadAxisMin || value > px::kPadAxisMax) Fail("pad axis value out of range: " + w[4]);
+      return p_.SetPadAxis(slot, axis, value), true;
+    }
+    Fail("pad needs plug, unplug, button or axis");
   }
 
   bool Press(const std::vector<std::string>& w) {

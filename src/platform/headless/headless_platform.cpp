@@ -20,6 +20,8 @@ constexpr int kScreenW = 1024, kScreenH = 768;
 constexpr int kTicksPerSecond = 60;
 constexpr int kFarOff = 1 << 20;   // pointer and window positions are kept within this
 
+bool ValidSlot(int slot) { return slot >= 1 && slot <= kPadSlots; }
+
 int64_t TicksAt(uint32_t ms) { return int64_t(ms) * kTicksPerSecond / 1000; }
 
 uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
@@ -212,6 +214,27 @@ bool HeadlessPlatform::ButtonDown(int button) { return button >= 1 && button <= 
 void HeadlessPlatform::MousePos(int& x, int& y) {
   x = mouseX_;
   y = mouseY_;
+}
+
+void HeadlessPlatform::PlugPad(int slot, bool plugged) {
+  if (!ValidSlot(slot)) return;
+  if (pads_[slot].connected && !plugged) pauseRequested_ = true;
+  if (!pads_[slot].connected && plugged) pads_[slot].serial = ++padSerial_;
+  pads_[slot].connected = plugged;
+}
+
+void HeadlessPlatform::SetPadButton(int slot, int button, bool down) {
+  if (ValidSlot(slot) && button >= 1 && button <= kPadButtons) pads_[slot].buttons[button] = down;
+}
+
+void HeadlessPlatform::SetPadAxis(int slot, int axis, int value) {
+  if (ValidSlot(slot) && axis >= 1 && axis <= kPadAxes)
+    pads_[slot].axes[axis] = std::clamp(value, kPadAxisMin, kPadAxisMax);
+}
+
+PadState HeadlessPlatform::Pad(int slot) {
+  if (!ValidSlot(slot) || !pads_[slot].connected) return PadState{};
+  return pads_[slot];
 }
 
 // ---------------------------------------------------------------- windows

@@ -30,6 +30,12 @@ class HeadlessPlatform : public Platform {
   void SetMouse(int x, int y);
   void RequestClose();
   void RequestPause();
+  // Gamepad slots 1..2 (others are ignored). A pad keeps the buttons and axes
+  // it was given while unplugged and shows them when plugged in again;
+  // unplugging a plugged pad requests a pause, as on the real platform.
+  void PlugPad(int slot, bool plugged);
+  void SetPadButton(int slot, int button, bool down);
+  void SetPadAxis(int slot, int axis, int value);  // clamped to the stick range
   void SetNoDisplay(bool noDisplay);
 
   // ---- observation
@@ -80,6 +86,7 @@ class HeadlessPlatform : public Platform {
   bool KeyDown(int vk) override;
   bool ButtonDown(int button) override;
   void MousePos(int& x, int& y) override;
+  PadState Pad(int slot) override;
 
   bool InitAudio() override { return true; }
   int LoadSound(const uint8_t* bytes, size_t size, const std::string& name) override;
@@ -135,6 +142,8 @@ class HeadlessPlatform : public Platform {
   bool closeRequested_ = false;
   bool pauseRequested_ = false;
   bool noDisplay_ = false;
+  PadState pads_[kPadSlots + 1];
+  int padSerial_ = 0;
 
   // windows
   std::string title_;

@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/pacing.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/verbose.h"
 
 namespace px {
 
@@ -20,7 +21,13 @@ constexpr double kReleaseWaitMs = 500.0;     // longest wait for a held click wh
 constexpr double kSpinMs = 2.0;              // sleep to this much before a deadline, then spin
 constexpr int kMixChannels = 64;
 constexpr int kMaxMixChannels = 256;
+// Back end 1 is Direct3D on Windows, SDL's software renderer elsewhere.
+#ifdef _WIN32
+constexpr const char* kDriverNames[] = {"opengl", "direct3d"};
+#else
 constexpr const char* kDriverNames[] = {"opengl", "software"};
+#endif
+constexpr int kFrameW = 1024, kFrameH = 768;
 
 int RenderDriverIndex(const char* name) {
   for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
@@ -30,11 +37,24 @@ int RenderDriverIndex(const char* name) {
   return -1;
 }
 
+// The directory of the executable, from SDL, or "" when SDL cannot tell.
+std::string ExecutableDir() {
+  char* base = SDL_GetBasePath();
+  if (base == nullptr) return "";
+  std::string dir = base;
+  SDL_free(base);
+  return dir;
+}
+
 }  // namespace
 
 SdlPlatform::SdlPlatform() {
   start_ = SDL_GetPerformanceCounter();
   freq_ = static_cast<double>(SDL_GetPerformanceFrequency());
+  // The user directory is worked out here rather than by SDL_GetPrefPath,
+  // which would create it: it is made only when a settings file is written.
+  files_ = FileLocations::Detect(
+      ExecutableDir(), PrefDirFromEnvironment(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")));
 }
 
 SdlPlatform::~SdlPlatform() {
@@ -48,6 +68,7 @@ SdlPlatform::~SdlPlatform() {
     Mix_CloseAudio();
     Mix_Quit();
   }
+  pads_.Close();
   SDL_Quit();
 }
 
@@ -90,9 +111,23 @@ bool SdlPlatform::InitVideo() {
     // on a machine without a GPU doubles the cost of every frame.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     videoUp_ = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
-    if (videoUp_) SDL_StopTextInput();  // keys are polled; no input method windows
+    if (videoUp_) {
+      SDL_StopTextInput();  // keys are polled; no input method windows
+      pads_.Init();
+      VerboseLine(std::string("video driver: ") + SDL_GetCurrentVideoDriver());
+    } else {
+      VerboseLine(std::string("video driver: none (") + SDL_GetError() + ")");
+    }
   }
   return videoUp_;
+}
+
+bool SdlPlatform::NoDisplay() {
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (asked != nullptr && asked[0] != '\0') return false;
+  if (!InitVideo()) return true;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver == nullptr || SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0;
 }
 
 // Fullscreen-desktop output scales the fixed frame, so any desktop size
@@ -151,6 +186,13 @@ Uint32 SdlPlatform::TargetFormat() const {
 }
 
 void SdlPlatform::DestroyWindow() {
+  if (gameDisplay_) {
+    RememberWindowSize();
+    StoreDisplayConfig();
+  }
+  gameDisplay_ = false;
+  maskedKeys_.clear();
+  outW_ = outH_ = 0;
   font_.Release();
   for (auto& [id, t] : textures_) {
     if (t.sdl) SDL_DestroyTexture(t.sdl);
@@ -179,20 +221,132 @@ bool SdlPlatform::OpenWindow(const std::string& title, int w, int h) {
   return true;
 }
 
+// Full screen is created borderless over the whole display, so it covers
+// the desktop even where no window manager applies the fullscreen state. A
+// window is centred, decorated and resizable; the picture scales to it.
 bool SdlPlatform::OpenDisplay(const std::string& title, int driver, int refresh) {
   if (!InitVideo()) return false;
   const char* name = kDriverNames[driver == 0 ? 0 : 1];
   const int index = RenderDriverIndex(name);
   if (index < 0) return false;
-  // Created borderless over the whole display, so it covers the desktop even
-  // where no window manager applies the fullscreen state.
-  SDL_Rect desktop{0, 0, 0, 0};
-  SDL_GetDisplayBounds(0, &desktop);
-  Uint32 flags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN;
+  SDL_Rect place{0, 0, 0, 0};
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
+  if (config_.mode == DisplayMode::Fullscreen) {
+    SDL_GetDisplayBounds(0, &place);
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+  } else {
+    const Size size = WindowedSize();
+    place = SDL_Rect{int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), size.w, size.h};
+  }
   if (driver == 0) flags |= SDL_WINDOW_OPENGL;
-  if (!OpenSdlWindow(title, desktop, 1024, 768, flags, index)) return false;
+  if (!OpenSdlWindow(title, place, kFrameW, kFrameH, flags, index)) return false;
+  gameDisplay_ = true;
+  SDL_SetWindowMinimumSize(window_, kMinWindowW, kMinWindowH);
+  if (CurrentScale() == DisplayScale::Integer) SDL_SetTextureScaleMode(target_, SDL_ScaleModeNearest);
   SetPacing(refresh != 0, refresh);
+  VerboseLine("renderer: " + RendererName());
+  DescribeDisplay();
   return true;
+}
+
+// The remembered window size, kept inside the desktop; the first size for
+// the desktop when none is remembered.
+Size SdlPlatform::WindowedSize() const {
+  SDL_Rect desktop{0, 0, kFrameW, kFrameH};
+  SDL_GetDisplayBounds(window_ ? SDL_GetWindowDisplayIndex(window_) : 0, &desktop);
+  if (config_.windowW <= 0 || config_.windowH <= 0) return FirstWindowSize(desktop.w, desktop.h, kFrameW, kFrameH);
+  return Size{std::min(config_.windowW, std::max(desktop.w, kMinWindowW)),
+              std::min(config_.windowH, std::max(desktop.h, kMinWindowH))};
+}
+
+// The launcher is always drawn 1:1; the scale setting is the game display's.
+DisplayScale SdlPlatform::CurrentScale() const { return gameDisplay_ ? config_.scale : DisplayScale::Fit; }
+
+void SdlPlatform::DescribeDisplay() const {
+  int w = 0, h = 0;
+  WindowSize(w, h);
+  VerboseLine(std::string("display: ") + (Fullscreen() ? "full screen " : "window ") + std::to_string(w) +
+              " x " + std::to_string(h) + ", scale " +
+              (config_.scale == DisplayScale::Integer ? "integer" : "fit"));
+}
+
+void SdlPlatform::WindowSize(int& w, int& h) const {
+  w = h = 0;
+  if (window_) SDL_GetWindowSize(window_, &w, &h);
+}
+
+bool SdlPlatform::Fullscreen() const {
+  return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+// Switches the open game display between full screen and a window. The
+// window, its renderer and every texture stay, so nothing the game holds
+// (music, key state, the screen it is on) notices.
+void SdlPlatform::ToggleFullscreen() {
+  if (Fullscreen()) {
+    EnterWindowed();
+    config_.mode = DisplayMode::Windowed;
+  } else {
+    RememberWindowSize();
+    EnterFullscreen();
+    config_.mode = DisplayMode::Fullscreen;
+  }
+  StoreDisplayConfig();
+  DescribeDisplay();
+}
+
+// Borderless over the display first, for a desktop without a window manager.
+void SdlPlatform::EnterFullscreen() {
+  SDL_Rect display{0, 0, kFrameW, kFrameH};
+  SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &display);
+  SDL_SetWindowBordered(window_, SDL_FALSE);
+  SDL_SetWindowPosition(window_, display.x, display.y);
+  SDL_SetWindowSize(window_, display.w, display.h);
+  SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void SdlPlatform::EnterWindowed() {
+  SDL_SetWindowFullscreen(window_, 0);
+  SDL_SetWindowBordered(window_, SDL_TRUE);
+  const Size size = WindowedSize();
+  SDL_SetWindowSize(window_, size.w, size.h);
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  SDL_SetWindowPosition(window_, int(SDL_WINDOWPOS_CENTERED_DISPLAY(display)),
+                        int(SDL_WINDOWPOS_CENTERED_DISPLAY(display)));
+}
+
+// A window's size is remembered as the player left it.
+void SdlPlatform::RememberWindowSize() {
+  if (!gameDisplay_ || Fullscreen()) return;
+  int w = 0, h = 0;
+  WindowSize(w, h);
+  if (w >= kMinWindowW && h >= kMinWindowH && w <= kMaxWindowSide && h <= kMaxWindowSide) {
+    config_.windowW = w;
+    config_.windowH = h;
+  }
+}
+
+DisplayConfig SdlPlatform::ReadDisplayConfig() {
+  std::vector<uint8_t> bytes;
+  stored_ = DisplayConfig{};
+  if (ReadFile(kDisplayConfigFile, bytes)) stored_ = ParseDisplayConfig(std::string(bytes.begin(), bytes.end()));
+  config_ = stored_;
+  return config_;
+}
+
+void SdlPlatform::UseDisplayConfig(const DisplayConfig& config) {
+  config_ = config;
+  StoreDisplayConfig();
+}
+
+// Written only when something changed; a file that cannot be written leaves
+// the settings for this run only.
+void SdlPlatform::StoreDisplayConfig() {
+  if (config_ == stored_) return;
+  const std::string text = FormatDisplayConfig(config_);
+  if (!WriteFile(kDisplayConfigFile, std::vector<uint8_t>(text.begin(), text.end())))
+    VerboseLine(std::string("cannot write ") + kDisplayConfigFile);
+  stored_ = config_;
 }
 
 // Paced presents sleep to a deadline 1000/60 ms apart. Vertical sync takes
@@ -341,7 +495,9 @@ void SdlPlatform::Present() {
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  const Box b = Letterbox(outW, outH, logicalW_, logicalH_);
+  outW_ = outW;
+  outH_ = outH;
+  const Box b = PictureBox(outW, outH, logicalW_, logicalH_, CurrentScale());
   const SDL_Rect box{b.x, b.y, b.w, b.h};
   SDL_RenderCopy(renderer_, target_, nullptr, &box);
   SDL_RenderFlush(renderer_);  // do the frame's drawing before sleeping, flip at the deadline
@@ -383,15 +539,40 @@ void SdlPlatform::PumpEvents() {
   if (!videoUp_) return;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
-    if (e.type == SDL_QUIT ||
-        (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
-      closeRequested_ = true;
-    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) pauseRequested_ = true;
+    if (e.type == SDL_QUIT) closeRequested_ = true;
+    if (e.type == SDL_WINDOWEVENT) HandleWindowEvent(e.window);
+    if (e.type == SDL_KEYDOWN) HandleKeyDown(e.key);
+    if (pads_.HandleEvent(e)) pauseRequested_ = true;
   }
   int numkeys = 0;
   const Uint8* state = SDL_GetKeyboardState(&numkeys);
+  Uint8 visible[SDL_NUM_SCANCODES] = {};
+  numkeys = std::min(numkeys, int(SDL_NUM_SCANCODES));
+  std::copy(state, state + numkeys, visible);
+  maskedKeys_.erase(std::remove_if(maskedKeys_.begin(), maskedKeys_.end(),
+                                   [&](SDL_Scancode sc) { return !state[sc]; }),
+                    maskedKeys_.end());
+  for (SDL_Scancode sc : maskedKeys_) visible[sc] = 0;
   const bool altGr = SDL_GetKeyFromScancode(SDL_SCANCODE_RALT) == SDLK_MODE;
-  sdl::VirtualKeysDown(state, numkeys, altGr, keys_);
+  sdl::VirtualKeysDown(visible, numkeys, altGr, keys_);
+}
+
+void SdlPlatform::HandleWindowEvent(const SDL_WindowEvent& event) {
+  if (event.event == SDL_WINDOWEVENT_CLOSE) closeRequested_ = true;
+  if (event.event == SDL_WINDOWEVENT_FOCUS_LOST) pauseRequested_ = true;
+}
+
+// Alt+Enter and F11 switch the game display between full screen and a
+// window. The key that switched stays hidden from the game until it is
+// released, so that it never confirms a menu item; the other keys held
+// (Alt among them) stay down.
+void SdlPlatform::HandleKeyDown(const SDL_KeyboardEvent& key) {
+  if (!gameDisplay_ || key.repeat) return;
+  const SDL_Keycode sym = key.keysym.sym;
+  const bool altEnter = (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT) != 0;
+  if (!altEnter && key.keysym.scancode != SDL_SCANCODE_F11) return;
+  maskedKeys_.push_back(key.keysym.scancode);
+  ToggleFullscreen();
 }
 
 bool SdlPlatform::KeyDown(int vk) { return vk >= 0 && vk < 256 && keys_[vk]; }
@@ -402,7 +583,7 @@ bool SdlPlatform::ButtonDown(int button) {
   return (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON(kSdlButton[button])) != 0;
 }
 
-// Window pixels to frame pixels through the letterbox, clamped to the frame.
+// Window pixels to frame pixels through the picture box, clamped to the frame.
 // Without mouse focus (no window manager, pointer outside) SDL's window
 // position is stale, so the desktop position relative to the window is used.
 void SdlPlatform::MousePos(int& x, int& y) {
@@ -419,7 +600,12 @@ void SdlPlatform::MousePos(int& x, int& y) {
     wy -= top;
   }
   SDL_GetWindowSize(window_, &ww, &wh);
-  WindowToFrame(wx, wy, ww, wh, logicalW_, logicalH_, x, y);
+  if (ww <= 0 || wh <= 0) return;
+  // Window units to the renderer's real pixels (they differ on high-DPI
+  // desktops), then through the picture box the last frame was drawn in.
+  const int outW = outW_ > 0 ? outW_ : ww, outH = outH_ > 0 ? outH_ : wh;
+  const Box box = PictureBox(outW, outH, logicalW_, logicalH_, CurrentScale());
+  OutputToFrame(int(int64_t(wx) * outW / ww), int(int64_t(wy) * outH / wh), box, logicalW_, logicalH_, x, y);
 }
 
 // ---------------------------------------------------------------- sound
@@ -427,16 +613,29 @@ void SdlPlatform::MousePos(int& x, int& y) {
 // A mixer that cannot open leaves the game silent; nothing else changes.
 bool SdlPlatform::InitAudio() {
   if (audioOpen_) return true;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    VerboseLine(std::string("audio device: none (") + SDL_GetError() + ")");
+    return false;
+  }
   Mix_Init(MIX_INIT_OGG);
   if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    VerboseLine(std::string("audio device: none (") + Mix_GetError() + ")");
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
   audioOpen_ = true;
+  DescribeAudio();
   channelOwner_.assign(Mix_AllocateChannels(kMixChannels), 0);
   for (Sound& s : sounds_) LoadChunk(s);
   return true;
+}
+
+void SdlPlatform::DescribeAudio() const {
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  Mix_QuerySpec(&rate, &format, &channels);
+  VerboseLine(std::string("audio device: ") + SDL_GetCurrentAudioDriver() + " driver, " + std::to_string(rate) +
+              " Hz, " + std::to_string(channels) + " channels");
 }
 
 void SdlPlatform::LoadChunk(Sound& sound) {
@@ -507,8 +706,9 @@ void SdlPlatform::MusicClose() {
 
 bool SdlPlatform::MusicOpen(const std::string& file) {
   MusicClose();
-  if (!audioOpen_ || !FileIsRegular(file)) return false;
-  music_ = Mix_LoadMUS(NativePath(file).c_str());
+  const std::string path = files_.Resolve(file);
+  if (!audioOpen_ || !PathIsRegular(path)) return false;
+  music_ = Mix_LoadMUS(path.c_str());
   return music_ != nullptr;
 }
 
@@ -518,13 +718,26 @@ void SdlPlatform::MusicPlay() {
 
 // ---------------------------------------------------------------- files
 
-bool SdlPlatform::IsRegularFile(const std::string& name) { return FileIsRegular(name); }
+bool SdlPlatform::IsRegularFile(const std::string& name) {
+  return PathIsRegular(files_.Resolve(name));
+}
 bool SdlPlatform::ReadFile(const std::string& name, std::vector<uint8_t>& out) {
-  return FileRead(name, out);
+  return PathRead(files_.Resolve(name), out);
 }
 bool SdlPlatform::WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-  return FileWrite(name, bytes);
+  if (files_.PrepareWrite(name) && PathWrite(files_.Resolve(name), bytes)) return true;
+  NoteUnwritableSettings(name);
+  return false;
 }
-bool SdlPlatform::RemoveFile(const std::string& name) { return FileRemove(name); }
+
+// Said once: a user data directory that cannot be written leaves the game
+// on its defaults for the rest of the run.
+void SdlPlatform::NoteUnwritableSettings(const std::string& name) {
+  if (settingsUnwritableNoted_ || !files_.settingsRelocated() || !IsSettingsFile(NativePath(name))) return;
+  settingsUnwritableNoted_ = true;
+  const std::string dir = files_.settingsDir().empty() ? "the user data directory" : files_.settingsDir();
+  VerboseLine("cannot write settings to " + dir + "; running on with the defaults");
+}
+bool SdlPlatform::RemoveFile(const std::string& name) { return PathRemove(files_.Resolve(name)); }
 
 }  // namespace px

@@ -10,8 +10,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/display_config.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_draw.h"
+#include "platform/sdl/sdl_pads.h"
 
 namespace px {
 
@@ -29,6 +32,22 @@ class SdlPlatform : public Platform {
   // Flat out: presents neither sleep nor wait for a vertical sync and timer
   // waits return at once (the timedemo). Set before the display opens.
   void SetFlatOut(bool on) { flatOut_ = on; }
+  // Where the music and the settings files are read and written.
+  const FileLocations& fileLocations() const { return files_; }
+
+  // True when SDL can only start a headless video driver (offscreen, dummy)
+  // or none, and SDL_VIDEODRIVER did not ask for one.
+  bool NoDisplay();
+  // The display settings kept in display.cfg (the defaults when it is
+  // missing or unreadable).
+  DisplayConfig ReadDisplayConfig();
+  // The settings for the game display from now on; stored in display.cfg
+  // when they differ from what it holds.
+  void UseDisplayConfig(const DisplayConfig& config);
+  const DisplayConfig& displayConfig() const { return config_; }
+  // The open window's size in screen units, and whether it is full screen.
+  void WindowSize(int& w, int& h) const;
+  bool Fullscreen() const;
 
   bool ModeExists(int w, int h, int depth, int refresh) override;
   bool OpenWindow(const std::string& title, int w, int h) override;
@@ -57,6 +76,7 @@ class SdlPlatform : public Platform {
   bool KeyDown(int vk) override;
   bool ButtonDown(int button) override;
   void MousePos(int& x, int& y) override;
+  PadState Pad(int slot) override { return pads_.State(slot); }
 
   bool InitAudio() override;
   int LoadSound(const uint8_t* bytes, size_t size, const std::string& name) override;
@@ -97,6 +117,18 @@ class SdlPlatform : public Platform {
   void PaceAfterPresent();
   double NowMs() const;
   void LoadChunk(Sound& sound);
+  void NoteUnwritableSettings(const std::string& name);
+  Size WindowedSize() const;
+  DisplayScale CurrentScale() const;
+  void HandleKeyDown(const SDL_KeyboardEvent& key);
+  void HandleWindowEvent(const SDL_WindowEvent& event);
+  void ToggleFullscreen();
+  void EnterFullscreen();
+  void EnterWindowed();
+  void RememberWindowSize();
+  void StoreDisplayConfig();
+  void DescribeDisplay() const;
+  void DescribeAudio() const;
 
   // clock
   Uint64 start_ = 0;
@@ -113,6 +145,12 @@ class SdlPlatform : public Platform {
   std::string title_;
   bool closeRequested_ = false;
   bool pauseRequested_ = false;
+  bool gameDisplay_ = false;       // the window open is the game display, not the launcher
+  int outW_ = 0, outH_ = 0;        // the renderer's output in real pixels at the last present
+
+  // display.cfg: what the game display uses, and what the file holds
+  DisplayConfig config_;
+  DisplayConfig stored_;
 
   // pacing
   bool paced_ = false;
@@ -130,6 +168,8 @@ class SdlPlatform : public Platform {
 
   // input
   bool keys_[256] = {};
+  sdl::Pads pads_;
+  std::vector<SDL_Scancode> maskedKeys_;  // toggle keys, hidden from the game until released
 
   // audio
   bool audioOpen_ = false;
@@ -138,6 +178,10 @@ class SdlPlatform : public Platform {
   std::unordered_map<int, int> handleChannel_;
   int nextHandle_ = 1;
   Mix_Music* music_ = nullptr;
+
+  // files
+  FileLocations files_;
+  bool settingsUnwritableNoted_ = false;
 };
 
 }  // namespace px
