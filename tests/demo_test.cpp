@@ -74,7 +74,8 @@ std::vector<DemoFrame> SampleFrames() {
 // players 18, settings 19, bindings 59, seed 123, armed flags 127, carried
 // values 159, then the frame count and the stream.
 constexpr size_t kPlayersAt = 18, kArmedAt = 127, kCarriedAt = 159;
-const size_t kFramesAt = kCarriedAt + 2 + 4 * CarriedCount(), kStreamAt = kFramesAt + 4;
+size_t FramesAt() { return kCarriedAt + 2 + 4 * static_cast<size_t>(CarriedCount()); }
+size_t StreamAt() { return FramesAt() + 4; }
 
 std::vector<uint8_t> Encode(const DemoHeader& h, const std::vector<DemoFrame>& frames) {
   DemoEncoder encoder;
@@ -94,7 +95,7 @@ TEST(DemoFile, RoundTripKeepsHeaderAndEveryFrame) {
   const DemoHeader h = SampleHeader();
   const std::vector<DemoFrame> frames = SampleFrames();
   const std::vector<uint8_t> bytes = Encode(h, frames);
-  EXPECT_LT(bytes.size(), kStreamAt + 48) << "changes only: 20000 quiet frames cost a few bytes";
+  EXPECT_LT(bytes.size(), StreamAt() + 48) << "changes only: 20000 quiet frames cost a few bytes";
 
   Demo demo;
   std::string reason;
@@ -138,7 +139,7 @@ void PutU32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
 
 TEST(DemoFile, BadFilesAreRefusedWithTheirReason) {
   const std::vector<uint8_t> good = Encode(SampleHeader(), SampleFrames());
-  ASSERT_EQ(good[kStreamAt - 1], 0) << "the sample's frame count fits below 2^24";
+  ASSERT_EQ(good[StreamAt() - 1], 0) << "the sample's frame count fits below 2^24";
   struct Case {
     const char* what;
     std::function<void(std::vector<uint8_t>&)> damage;
@@ -159,31 +160,31 @@ TEST(DemoFile, BadFilesAreRefusedWithTheirReason) {
        [](auto& b) { b[kCarriedAt] = static_cast<uint8_t>(b[kCarriedAt] + 1); },
        "start state of " + std::to_string(CarriedCount() + 1) + " values, this game keeps " +
            std::to_string(CarriedCount())},
-      {"no frames", [](auto& b) { PutU32(b, kFramesAt, 0); }, "frame count out of range"},
-      {"frames past the limit", [](auto& b) { PutU32(b, kFramesAt, kMaxDemoFrames + 1); },
+      {"no frames", [](auto& b) { PutU32(b, FramesAt(), 0); }, "frame count out of range"},
+      {"frames past the limit", [](auto& b) { PutU32(b, FramesAt(), kMaxDemoFrames + 1); },
        "frame count out of range"},
-      {"fewer frames stored than counted", [](auto& b) { PutU32(b, kFramesAt, 30000); }, "truncated frames"},
-      {"more frames stored than counted", [](auto& b) { PutU32(b, kFramesAt, 20300); },
+      {"fewer frames stored than counted", [](auto& b) { PutU32(b, FramesAt(), 30000); }, "truncated frames"},
+      {"more frames stored than counted", [](auto& b) { PutU32(b, FramesAt(), 20300); },
        "more frames than the header counts"},
       {"trailing byte", [](auto& b) { b.push_back(0); }, "bytes after the last frame"},
       {"mouse x 1024",
        [](auto& b) {
-         size_t at = kStreamAt;
+         size_t at = StreamAt();
          while (b[at] != 255) ++at;   // the first mouse change
          b[at + 1] = 0x00;
          b[at + 2] = 0x04;
        },
        "mouse position out of range"},
-      {"empty run", [](auto& b) { b[kStreamAt + 1] = 0; }, "run length out of range"},
+      {"empty run", [](auto& b) { b[StreamAt() + 1] = 0; }, "run length out of range"},
       {"six-byte run length",
        [](auto& b) {
-         b.erase(b.begin() + kStreamAt + 1);
-         b.insert(b.begin() + kStreamAt + 1, {0x81, 0x80, 0x80, 0x80, 0x80, 0x00});
+         b.erase(b.begin() + StreamAt() + 1);
+         b.insert(b.begin() + StreamAt() + 1, {0x81, 0x80, 0x80, 0x80, 0x80, 0x00});
        },
        "run length out of range"},
   };
-  ASSERT_EQ(good[kStreamAt], 0) << "frame 1 has no change";
-  ASSERT_EQ(good[kStreamAt + 2], 1) << "frame 2 presses key 1";
+  ASSERT_EQ(good[StreamAt()], 0) << "frame 1 has no change";
+  ASSERT_EQ(good[StreamAt() + 2], 1) << "frame 2 presses key 1";
   for (const Case& c : cases) {
     std::vector<uint8_t> bytes = good;
     c.damage(bytes);
