@@ -46,8 +46,9 @@ void Autopilot::Filter(const Game& g, RawInput& raw) {
     Press(g, raw, keys[ActShoot], k.shoot);
     Press(g, raw, keys[ActUse], k.use);
     Press(g, raw, keys[ActChange], k.change);
-    if (players_ == 1 && g.shell.playerCount != 2)
-      for (int c = 1; c <= kCrewCount; ++c) Press(g, raw, kSelectKeys[c], k.select == c);
+    // Only the wanted selection key is written: the others may be bound.
+    if (players_ == 1 && g.shell.playerCount != 2 && k.select >= 1 && k.select <= kCrewCount)
+      Press(g, raw, kSelectKeys[k.select], true);
   }
 }
 

@@ -6,7 +6,8 @@
 
 namespace px {
 
-// Plays player 1, or players 1 and 2, through input only.
+// Plays player 1, or players 1 and 2, through input only. It keeps its plans
+// for one game: a new game gets a new Autopilot.
 class Autopilot : public InputFilter {
  public:
   explicit Autopilot(int players);

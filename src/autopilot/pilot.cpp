@@ -49,13 +49,12 @@ Box AttackBox(const Occupant& o) {
   return MakeBox(left, top, w, h);
 }
 
-// Kill boxes of roaming warriors, huggers and eggs (left by facing 1 / 2).
+// Kill boxes of roaming warriors and huggers (their left by facing 1 / 2).
 Box KillBox(const Occupant& o) {
   const bool right = o.facing != 2;
   switch (o.kind) {
     case Warrior: return MakeBox(o.x + (right ? 4 : -56), 120, 50, 50);
     case Hugger: return MakeBox(o.x + (right ? 6 : -84), 265, 77, 33);
-    case Egg: return MakeBox(o.x - 36, 216, 72, 85);
     default: return Box{};
   }
 }
