@@ -13,6 +13,7 @@
 #include <string>
 
 #include "../soak/invariants.h"
+#include "../soak/parse_number.h"
 #include "autopilot/autopilot.h"
 #include "demo_modes.h"
 #include "platform/headless/headless_platform.h"
@@ -21,6 +22,8 @@
 namespace px {
 
 namespace {
+
+using soak::ParseNumber;
 
 constexpr int kBroken = 1, kUsage = 2;
 constexpr long kDefaultFrames = 108000;   // 30 minutes of play
@@ -32,14 +35,6 @@ struct Command {
   long frames = kDefaultFrames;
   std::string recordFile;
 };
-
-bool ParseNumber(const char* text, long long lo, long long hi, long long& out) {
-  char* end = nullptr;
-  const long long v = std::strtoll(text, &end, 10);
-  if (end == text || *end != '\0' || v < lo || v > hi) return false;
-  out = v;
-  return true;
-}
 
 bool Parse(int argc, char** argv, Command& cmd) {
   for (int i = 1; i < argc; ++i) {

@@ -9,9 +9,12 @@
 #include <iostream>
 #include <string>
 
+#include "parse_number.h"
 #include "soak.h"
 
 namespace {
+
+using px::soak::ParseNumber;
 
 constexpr int kBroken = 1, kUsage = 2;
 
@@ -23,15 +26,6 @@ struct Command {
 int Usage() {
   std::cerr << "usage: px719-soak [--frames N] [--players 1|2] [--seed S] [--draw]\n";
   return kUsage;
-}
-
-// A whole decimal number within lo..hi.
-bool ParseNumber(const char* text, long long lo, long long hi, long long& out) {
-  char* end = nullptr;
-  const long long v = std::strtoll(text, &end, 10);
-  if (end == text || *end != '\0' || v < lo || v > hi) return false;
-  out = v;
-  return true;
 }
 
 bool Parse(int argc, char** argv, Command& cmd) {
