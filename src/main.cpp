@@ -130,6 +130,7 @@ int main(int argc, char** argv) {
   px::SdlPlatform platform;
   px::DemoModes demo(options);
   if (!demo.Load(platform)) return px::kBadDemoStatus;
+  if (!demo.playFile().empty()) px::VerboseLine("demo: " + platform.fileLocations().Resolve(demo.playFile()));
   platform.SetFlatOut(demo.flatOut());
   if (platform.NoDisplay()) {
     std::fprintf(stderr, "px719: no display found (is DISPLAY or WAYLAND_DISPLAY set?)\n");

@@ -64,8 +64,8 @@ TEST(CommandLine, BadArgumentsGiveOneLineNamingTheArgument) {
 TEST(CommandLine, UsagePageHasOneLinePerOption) {
   const std::string usage = UsageText();
   for (const char* option : {"--help", "--version", "--windowed", "--fullscreen", "--renderer opengl|software",
-                             "--scale fit|integer", "--verbose", "--record FILE", "--playdemo FILE",
-                             "--timedemo FILE", "--no-attract"}) {
+                             "--scale fit|integer", "--verbose", "--record FILE", "--playdemo DEMO",
+                             "--timedemo DEMO", "--no-attract"}) {
     const std::string line = std::string("\n  ") + option + " ";
     EXPECT_NE(usage.find(line), std::string::npos) << option;
   }

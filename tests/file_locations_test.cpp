@@ -63,9 +63,11 @@ TEST_F(FileLocationsTest, InstalledGameReadsShareMusicAndKeepsSettingsInTheUserD
   EXPECT_TRUE(where.settingsRelocated());
   EXPECT_EQ(where.Resolve("data\\music\\track0.ogg"), Share("music/track0.ogg"));
   EXPECT_EQ(where.Resolve("data\\music\\track1.ogg"), Share("music/track1.ogg"));
+  EXPECT_EQ(where.Resolve("data/demos/failed.dem"), Share("demos/failed.dem"));
   for (const char* name : kSettings) EXPECT_EQ(where.Resolve(name), Pref() + name);
   // only the settings files move: other names, and names that merely look alike, stay
-  for (const char* name : {"data\\musicx\\track0.ogg", "shot.png", "xopt.dat", "data\\opt.dat"})
+  for (const char* name : {"data\\musicx\\track0.ogg", "data/demosx/a.dem", "data/demos", "shot.png", "xopt.dat",
+                           "data\\opt.dat"})
     EXPECT_EQ(where.Resolve(name), px::NativePath(name)) << name;
 }
 
@@ -74,6 +76,10 @@ TEST_F(FileLocationsTest, WorkingDirectoryFilesWinOverTheInstall) {
   fs::create_directories("data/music");
   px::FileLocations where = px::FileLocations::Detect(Base(), Pref());
   EXPECT_EQ(where.Resolve("data\\music\\track0.ogg"), "data/music/track0.ogg");
+  EXPECT_EQ(where.Resolve("data/demos/failed.dem"), Share("demos/failed.dem"));
+  fs::create_directories("data/demos");
+  where = px::FileLocations::Detect(Base(), Pref());
+  EXPECT_EQ(where.Resolve("data/demos/failed.dem"), "data/demos/failed.dem");
   EXPECT_EQ(where.Resolve("opt.dat"), Pref() + "opt.dat");
 
   // api.dat or opt.dat in the working directory mean portable use: all three stay

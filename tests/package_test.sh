@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the Debian package, installs it with apt-get, checks what it puts on
-# the machine, runs the installed game under Xvfb from empty directories and
-# removes the package again. Needs root and dpkg; exits 77 (skipped) without
-# them. Usage: package_test.sh SOURCE_DIR BUILD_DIR
+# Builds the Debian package, checks it with lintian (no error or warning),
+# installs it with apt-get, checks what it puts on the machine, runs the
+# installed game under Xvfb from empty directories and removes the package
+# again. Needs root and dpkg; exits 77 (skipped) without them.
+# Usage: package_test.sh SOURCE_DIR BUILD_DIR
 set -uo pipefail
 src=$1
 build=$2
@@ -10,7 +11,7 @@ SKIP=77
 
 skip() { echo "SKIPPED: $*"; exit $SKIP; }
 [ "$(id -u)" -eq 0 ] || skip "installing a package needs root"
-for tool in dpkg dpkg-query apt-get xvfb-run xdotool; do
+for tool in dpkg dpkg-query apt-get xvfb-run xdotool lintian man; do
   command -v "$tool" >/dev/null || skip "$tool is not available"
 done
 dpkg-query -W -f='${Status}' px719 2>/dev/null | grep -q "installed" &&
@@ -46,15 +47,44 @@ echo "Depends: $depends"
 for lib in libc6 libstdc++6 libsdl2-2.0-0 libsdl2-mixer-2.0-0 libpng16-16; do
   check "depends on $lib" grep -q "$lib" <<<"$depends"
 done
+# Errors and warnings fail; docs/packaging.md explains what lintian may still say.
+lintian --fail-on error,warning --display-info "$deb" >"$tmp/lintian.txt" 2>&1
+check "lintian finds no error or warning" [ $? -eq 0 ]
+grep -v "running with root privileges" "$tmp/lintian.txt"
+check "long description lines under 80 columns" bash -c \
+  '! dpkg-deb -f "$1" Description | awk "length > 79 { bad = 1 } END { exit !bad }"' _ "$deb"
 
 installed=1
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >"$tmp/apt.log" 2>&1 ||
   { cat "$tmp/apt.log"; echo "FAILED: apt-get install"; exit 1; }
 
-check "px719 on the PATH in /usr/bin" [ "$(command -v px719)" = /usr/bin/px719 ]
-version=$(px719 --version)
-check "px719 --version names $(dpkg-deb -f "$deb" Version)" grep -q "$(dpkg-deb -f "$deb" Version)" <<<"$version"
+game=/usr/games/px719
+check "the game in /usr/games, not /usr/bin" bash -c '[ -x "$1" ] && [ ! -e /usr/bin/px719 ]' _ "$game"
+check "the game is stripped" bash -c 'file -b "$1" | grep -q ", stripped"' _ "$game"
+package_version=$(dpkg-deb -f "$deb" Version)
+check "px719 --version names $package_version" grep -q "$package_version" <<<"$("$game" --version)"
 check "music installed" test -s /usr/share/px719/music/track0.ogg -a -s /usr/share/px719/music/track1.ogg
+for demo in "$src"/data/demos/*.dem; do
+  check "demo $(basename "$demo") installed" cmp -s "$demo" "/usr/share/px719/demos/$(basename "$demo")"
+done
+doc=/usr/share/doc/px719
+check "copyright in the machine-readable format" bash -c '
+  head -1 "$1" | grep -qx "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" &&
+  grep -q "^Files: \*$" "$1" &&
+  for name in $(sed -n "s/^License: //p" "$1" | sort -u); do
+    grep -q "^License: $name\$" "$1" && awk -v n="$name" "/^Files:/ { f = 1 } /^License: / && \$2 == n && !f { t = 1 } /^$/ { f = 0 } END { exit !t }" "$1" || exit 1
+  done' _ "$doc/copyright"
+check "changelog compressed, its last entry this version" bash -c \
+  'gzip -t "$1" && zcat "$1" | head -1 | grep -q "^px719 ($2) "' _ "$doc/changelog.gz" "$package_version"
+# The manual page lists every line of --help: option, value and words.
+MANWIDTH=200 man -l /usr/share/man/man6/px719.6.gz >"$tmp/man.txt" 2>&1
+check "man px719 shows the manual page" grep -q "^PX719(6)" "$tmp/man.txt"
+man_text=" $(tr -s ' \n' '  ' <"$tmp/man.txt") "
+while read -r line; do
+  [[ $line == --* ]] || continue
+  line=$(tr -s ' ' <<<"$line")
+  check "manual page: ${line%% *}" bash -c '[[ $1 == *" $2 "* ]]' _ "$man_text" "$line"
+done < <("$game" --help)
 check "desktop entry valid" desktop-file-validate /usr/share/applications/px719.desktop
 check "metainfo valid" appstreamcli validate --no-net /usr/share/metainfo/px719.metainfo.xml
 for size in 48 128 256; do
@@ -69,7 +99,7 @@ run_game() {
   local dir=$1 expect=$2; shift 2
   cat >"$tmp/drive.sh" <<'DRIVE'
 expect=$1
-px719 --verbose >game.log 2>&1 &
+/usr/games/px719 --verbose >game.log 2>&1 &
 pid=$!
 for i in $(seq 12); do
   sleep 0.7
@@ -109,9 +139,23 @@ run_game "$work" "$work/api.dat" HOME="$tmp/home3"
 check "opt.dat in the working directory keeps api.dat there" test -s "$work/api.dat"
 check "portable run leaves the user directory alone" [ ! -e "$tmp/home3/.local/share/px719" ]
 
+# A shipped demo played by its name from an empty directory; a name with a
+# folder in it is a path, never looked up among the shipped demos.
+work="$tmp/demo" && mkdir -p "$work"
+play_demo() {
+  (cd "$work" && env SDL_AUDIODRIVER=dummy PX719_EXIT_AFTER_FRAMES=120 HOME="$tmp/home4" \
+     timeout 120 xvfb-run -a -s '-screen 0 1024x768x24' /usr/games/px719 --verbose --playdemo "$1" >demo.log 2>&1)
+}
+play_demo blackout
+check "--playdemo blackout plays the installed demo" bash -c \
+  '[ $1 -eq 0 ] && grep -qx "px719: demo: /usr/share/px719/demos/blackout.dem" "$2"' _ $? "$work/demo.log"
+play_demo ../blackout
+check "--playdemo ../blackout is a path" bash -c \
+  '[ $1 -eq 1 ] && grep -q "^px719: ../blackout: not a playable demo" "$2"' _ $? "$work/demo.log"
+
 DEBIAN_FRONTEND=noninteractive apt-get remove --purge -y -qq px719 >/dev/null 2>&1
 check "package removed" bash -c '! dpkg-query -W -f="\${Status}" px719 2>/dev/null | grep -q "ok installed"'
-check "no px719 on the PATH after removal" bash -c '! command -v px719 >/dev/null && [ ! -e /usr/share/px719 ] && [ ! -e /usr/share/applications/px719.desktop ]'
+check "no px719 files after removal" bash -c '[ ! -e /usr/games/px719 ] && [ ! -e /usr/share/px719 ] && [ ! -e /usr/share/applications/px719.desktop ] && [ ! -e /usr/share/man/man6/px719.6.gz ] && [ ! -e /usr/share/doc/px719 ]'
 installed=0
 dpkg-query -W -f='${Package}\n' | sort | comm -13 "$before" - |
   xargs -r env DEBIAN_FRONTEND=noninteractive apt-get remove --purge -y -qq >/dev/null 2>&1

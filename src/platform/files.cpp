@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <utility>
 
 namespace px {
 
@@ -13,6 +14,7 @@ namespace {
 
 constexpr const char* kSettingsFiles[] = {"api.dat", "opt.dat", "display.cfg"};
 constexpr const char* kMusicDir = "data/music";
+constexpr const char* kDemoDir = "data/demos";
 constexpr const char* kInstallShare = "../share/px719";
 constexpr const char* kAppDir = "px719/";
 
@@ -24,6 +26,14 @@ bool IsDirectory(const std::string& path) {
 std::string WithSeparator(std::string dir) {
   if (!dir.empty() && dir.back() != '/') dir += '/';
   return dir;
+}
+
+// `path` with the folder `from` replaced by `to`, or "" when it is not in
+// `from` or there is no `to`.
+std::string MovedFolder(const std::string& path, const std::string& from, const std::string& to) {
+  const std::string prefix = from + "/";
+  if (to.empty() || path.compare(0, prefix.size(), prefix) != 0) return "";
+  return to + "/" + path.substr(prefix.size());
 }
 
 }  // namespace
@@ -99,6 +109,7 @@ FileLocations FileLocations::Detect(const std::string& baseDir, const std::strin
   if (!IsDirectory(share)) return where;
   where.installed_ = true;
   if (!IsDirectory(kMusicDir)) where.musicDir_ = share + "/music";
+  if (!IsDirectory(kDemoDir)) where.demoDir_ = share + "/demos";
   const bool portable = PathIsRegular("api.dat") || PathIsRegular("opt.dat");
   if (!portable) {
     where.settingsRelocated_ = true;
@@ -111,9 +122,10 @@ std::string FileLocations::Resolve(const std::string& name) const {
   const std::string path = NativePath(name);
   if (settingsRelocated_ && IsSettingsFile(path))
     return settingsDir_.empty() ? "" : settingsDir_ + path;
-  const std::string music = std::string(kMusicDir) + "/";
-  if (!musicDir_.empty() && path.compare(0, music.size(), music) == 0)
-    return musicDir_ + "/" + path.substr(music.size());
+  for (const auto& [from, to] : {std::make_pair(kMusicDir, &musicDir_), std::make_pair(kDemoDir, &demoDir_)}) {
+    const std::string moved = MovedFolder(path, from, *to);
+    if (!moved.empty()) return moved;
+  }
   return path;
 }
 

@@ -3,8 +3,9 @@
 // are read as '/' here. Nothing throws: failures return false.
 //
 // FileLocations moves the game's files out of the working directory for an
-// installed game: the music comes from the install's share/px719/music and
-// the settings files go to the user's data directory.
+// installed game: the music and the shipped demos come from the install's
+// share/px719/music and share/px719/demos, and the settings files go to the
+// user's data directory.
 #pragma once
 
 #include <cstdint>
@@ -43,9 +44,10 @@ class FileLocations {
 
   // Decides where files live for an executable in `baseDir` (ending in a
   // separator, "" when unknown), probing the working directory. The game is
-  // installed when `baseDir` has "../share/px719" beside it; then music comes
-  // from there unless the working directory holds data/music, and settings go
-  // to `prefDir` unless the working directory holds api.dat or opt.dat.
+  // installed when `baseDir` has "../share/px719" beside it; then music and
+  // demos come from there unless the working directory holds data/music or
+  // data/demos, and settings go to `prefDir` unless the working directory
+  // holds api.dat or opt.dat.
   static FileLocations Detect(const std::string& baseDir, const std::string& prefDir);
 
   // The native path of a game file name. For a settings file with no usable
@@ -66,6 +68,7 @@ class FileLocations {
   bool installed_ = false;
   bool settingsRelocated_ = false;
   std::string musicDir_;
+  std::string demoDir_;
   std::string settingsDir_;
 };
 

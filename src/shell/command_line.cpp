@@ -40,9 +40,9 @@ const std::vector<Option>& Options() {
        [](CommandLine& c, const std::string&) { c.verbose = true; }},
       {"--record", "FILE", nullptr, "record the next game as a demo",
        [](CommandLine& c, const std::string& v) { c.recordFile = v; }},
-      {"--playdemo", "FILE", nullptr, "play a demo back in the game window",
+      {"--playdemo", "DEMO", nullptr, "play a demo (a file, or a shipped demo's name) in the game window",
        [](CommandLine& c, const std::string& v) { c.playdemoFile = v; }},
-      {"--timedemo", "FILE", nullptr, "play a demo flat out and print the frame rate",
+      {"--timedemo", "DEMO", nullptr, "play a demo flat out and print the frame rate",
        [](CommandLine& c, const std::string& v) { c.timedemoFile = v; }},
       {"--no-attract", nullptr, nullptr, "never start the self-playing demo on the main menu",
        [](CommandLine& c, const std::string&) { c.noAttract = true; }},
@@ -104,6 +104,81 @@ std::string UsageText() {
     text += left + o.help + "\n";
   }
   return text;
+}
+
+namespace {
+
+// Text for roff: backslashes and hyphens escaped (so that options come out
+// as the ASCII minus a terminal can paste), and a leading dot or quote kept
+// from being read as a request.
+std::string Roff(const std::string& text) {
+  std::string out;
+  if (!text.empty() && (text[0] == '.' || text[0] == '\'')) out += "\\&";
+  for (char c : text) {
+    if (c == '\\') out += "\\e";
+    else if (c == '-') out += "\\-";
+    else out += c;
+  }
+  return out;
+}
+
+// The words of the page around the options: what the game is, its files,
+// environment and exit status.
+constexpr const char* kManualDescription =
+    ".SH DESCRIPTION\n"
+    "PX\\-719 is an action game for one or two players at one keyboard.\n"
+    "A squad of six crew members explores an alien\\-infested station room by room;\n"
+    "each room is a 360\\-degree panorama that turns when the crosshair is pushed\n"
+    "against the edge of the view.\n"
+    "Clear the slime of the hive, then bring every living crew member back to the\n"
+    "entry room.\n"
+    ".PP\n"
+    "A small launcher comes first: RUN GAME opens the game display, CHANGE MODE\n"
+    "switches the drawing back end, QUIT or ESC ends the program.\n"
+    "In the menus the arrow keys and ENTER choose and ESC goes back; OPTIONS, KEYS\n"
+    "changes either player's keys.\n"
+    "Alt+Enter or F11 switches between a window and full screen.\n"
+    "Gamepads work beside the keyboard.\n";
+
+constexpr const char* kManualTail =
+    ".SH FILES\n"
+    ".TP\n"
+    ".I $XDG_DATA_HOME/px719/\n"
+    "or\n"
+    ".I ~/.local/share/px719/\n"
+    "when XDG_DATA_HOME is not set: the settings files\n"
+    ".B api.dat\n"
+    "(the launcher's choice),\n"
+    ".B opt.dat\n"
+    "(settings and key bindings) and\n"
+    ".B display.cfg\n"
+    "(window or full screen, scaling, window size).\n"
+    "A working directory that holds api.dat or opt.dat keeps all three there.\n"
+    ".TP\n"
+    ".I /usr/share/px719/music/\n"
+    "the music, unless the working directory has data/music.\n"
+    ".TP\n"
+    ".I /usr/share/px719/demos/\n"
+    "the shipped demos, played by name (\\fB\\-\\-playdemo failed\\fR),\n"
+    "unless the working directory has data/demos.\n"
+    ".SH EXIT STATUS\n"
+    "0 when the game is quit; 1 without a display or a window, or for a demo that\n"
+    "cannot be played; 2 for a bad command line.\n";
+
+}  // namespace
+
+std::string ManualPage(const std::string& date) {
+  std::string page = ".TH PX719 6 \"" + date + "\" \"px719 " + PX_VERSION + "\" \"Games\"\n";
+  page += ".SH NAME\npx719 \\- action game: a squad of six against an alien\\-infested station\n";
+  page += ".SH SYNOPSIS\n.B px719\n[\\fIOPTION\\fR]...\n";
+  page += kManualDescription;
+  page += ".SH OPTIONS\n";
+  for (const Option& o : Options()) {
+    page += ".TP\n\\fB" + Roff(o.name) + "\\fR";
+    if (o.value) page += " \\fI" + Roff(o.choices ? o.choices : o.value) + "\\fR";
+    page += "\n" + Roff(o.help) + "\n";
+  }
+  return page + kManualTail;
 }
 
 std::string VersionText() {

@@ -13,8 +13,8 @@ struct CommandLine {
   std::string renderer;     // "", "opengl" or "software"
   std::string scale;        // "", "fit" or "integer"
   std::string recordFile;   // --record FILE
-  std::string playdemoFile; // --playdemo FILE
-  std::string timedemoFile; // --timedemo FILE
+  std::string playdemoFile; // --playdemo DEMO: a file or a shipped demo's name
+  std::string timedemoFile; // --timedemo DEMO
   bool noAttract = false;
 };
 
@@ -26,5 +26,10 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
 std::string UsageText();
 // "px719 VERSION", with the build's git description where it had one.
 std::string VersionText();
+
+// The manual page px719(6) in roff, with one entry per option of the --help
+// page; `date` (YYYY-MM-DD) goes in its header. The build writes it with
+// tools/manpage.
+std::string ManualPage(const std::string& date);
 
 }  // namespace px

@@ -6,6 +6,24 @@
 
 namespace px {
 
+namespace {
+
+constexpr const char* kShippedDemos = "data/demos/";
+constexpr const char* kDemoExtension = ".dem";
+
+bool LooksLikePath(const std::string& demo) {
+  return demo.find_first_of("/\\") != std::string::npos || demo.find("..") != std::string::npos;
+}
+
+}  // namespace
+
+std::string DemoFileFor(Platform& platform, const std::string& demo) {
+  if (demo.empty() || LooksLikePath(demo) || platform.IsRegularFile(demo)) return demo;
+  for (const std::string& file : {kShippedDemos + demo, kShippedDemos + demo + kDemoExtension})
+    if (platform.IsRegularFile(file)) return file;
+  return demo;
+}
+
 DemoModes::DemoModes(const CommandLine& options)
     : recordFile_(options.recordFile), attract_(!options.noAttract) {
   playFile_ = !options.timedemoFile.empty() ? options.timedemoFile : options.playdemoFile;
@@ -14,6 +32,7 @@ DemoModes::DemoModes(const CommandLine& options)
 
 bool DemoModes::Load(Platform& platform) {
   if (playFile_.empty()) return true;
+  playFile_ = DemoFileFor(platform, playFile_);
   Demo demo;
   std::string reason;
   if (!ReadDemo(platform, playFile_, demo, reason)) {

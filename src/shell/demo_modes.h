@@ -1,6 +1,7 @@
 // The demo options of px719: --record FILE records the next game,
-// --playdemo FILE plays one back at normal speed, --timedemo FILE plays one
+// --playdemo DEMO plays one back at normal speed, --timedemo DEMO plays one
 // flat out and prints its frame rate and digest, then ends the program.
+// DEMO is a file, or the name of a shipped demo ("failed").
 // Without a demo to play, attract mode runs on the main menu unless
 // --no-attract turns it off.
 #pragma once
@@ -21,6 +22,12 @@ namespace px {
 
 constexpr int kBadDemoStatus = 1;
 
+// The file that --playdemo or --timedemo DEMO plays: DEMO itself when it is
+// a file or has a folder in it (a separator or ".."); else the shipped demo
+// data/demos/DEMO or data/demos/DEMO.dem when there is one (the platform
+// finds data/demos in the working directory or the install); else DEMO.
+std::string DemoFileFor(Platform& platform, const std::string& demo);
+
 class DemoModes {
  public:
   explicit DemoModes(const CommandLine& options);
@@ -28,6 +35,8 @@ class DemoModes {
   // Reads the demo to play, if any; false (with the message on stderr)
   // when it cannot be played.
   bool Load(Platform& platform);
+  // The file of the demo to play ("" for none), once loaded.
+  const std::string& playFile() const { return playFile_; }
   // The timedemo wants presents and timer waits without pacing.
   bool flatOut() const { return timed_; }
   // The program's options: a demo starts the game display at once and
