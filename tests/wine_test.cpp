@@ -6,13 +6,14 @@
 //   and opt.dat bytes, exit status 0;
 // - px719-headless.exe and the Linux headless driver on one long seeded
 //   random script: the same state dumps.
-// Needs dist/px719-windows-x64.zip and dist/px719-headless.exe from
+// Needs dist/px719-windows-x64.zip and build/windows/px719-headless.exe from
 // scripts/windows. Without them the tests are skipped, unless
 // PX719_REQUIRE_WINDOWS_BUILD is set (CI sets it), which makes that a failure.
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdlib>
+#include <ctime>
 #include <random>
 #include <sstream>
 
@@ -26,7 +27,8 @@ namespace fs = std::filesystem;
 
 const std::string kDist = std::string(PX_SOURCE_DIR) + "/dist";
 const std::string kZip = kDist + "/px719-windows-x64.zip";
-const std::string kHeadlessExe = kDist + "/px719-headless.exe";
+// Where scripts/windows leaves it, with the DLLs it needs beside it.
+const std::string kHeadlessExe = std::string(PX_SOURCE_DIR) + "/build/windows/px719-headless.exe";
 const std::string kZipFolder = "px719-windows-x64";
 
 int Shell(const std::string& cmd) {
@@ -35,6 +37,13 @@ int Shell(const std::string& cmd) {
 }
 
 bool Have(const std::string& tool) { return Shell("command -v " + tool + " >/dev/null 2>&1") == 0; }
+
+std::vector<std::string> Lines(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
 
 // Debian's wine64 keeps its loader off the PATH.
 std::string WineLoader() {
@@ -247,7 +256,7 @@ TEST_F(WineRealGameUnderXvfb, PlaysLikeTheLinuxBuild) {
   ASSERT_TRUE(Unpack());
   for (const char* file : {"px719.exe", "SDL2.dll", "SDL2_mixer.dll", "README.txt", "data/music/track0.ogg",
                            "data/music/track1.ogg", "licenses/SDL2.txt", "licenses/SDL2_mixer.txt",
-                           "licenses/libpng.txt", "licenses/zlib.txt"})
+                           "licenses/libpng.txt", "licenses/zlib.txt", "data/demos/failed.dem"})
     EXPECT_TRUE(fs::exists(windows + "/" + file)) << file << " is not in the zip";
 
   EXPECT_EQ(Drive("drive.sh", dir.path() + "/linux", "linux_", PX_GAME_BIN), 0)
@@ -348,6 +357,31 @@ TEST(WindowsZip, GuiProgramWithIconVersionAndOnlyBundledOrSystemDlls) {
 
 // The icon packer stores each picture unchanged, smallest first, with 256
 // written as 0 in the one-byte sizes.
+// Every entry dated from the commit the zip was made from (in whole seconds
+// rounded down to even ones, as zip keeps them), and every shipped demo in
+// data/demos.
+TEST(WindowsZip, EntriesDatedFromTheCommitAndTheDemosShipped) {
+  REQUIRE_WINDOWS_BUILD(kZip);
+  testing::TempWorkDir dir;
+  ASSERT_EQ(Shell("git -C " + std::string(PX_SOURCE_DIR) + " log -1 --format=%ct >commit.txt"), 0);
+  ASSERT_EQ(Shell("TZ=UTC unzip -Z -T " + kZip + " | awk 'NF >= 9 { print $7 }' | sort -u >dates.txt"), 0);
+  const std::time_t commit = std::stol(Lines("commit.txt").at(0)) / 2 * 2;
+  char expected[32];
+  std::strftime(expected, sizeof expected, "%Y%m%d.%H%M%S", std::gmtime(&commit));
+  EXPECT_EQ(Lines("dates.txt"), std::vector<std::string>{expected})
+      << "every entry dated from the last commit (rebuild with scripts/windows after a commit)";
+
+  ASSERT_EQ(Shell("unzip -q " + kZip), 0);
+  int demos = 0;
+  for (const auto& entry : fs::directory_iterator(std::string(PX_SOURCE_DIR) + "/data/demos")) {
+    if (entry.path().extension() != ".dem") continue;
+    ++demos;
+    const std::string shipped = kZipFolder + "/data/demos/" + entry.path().filename().string();
+    EXPECT_EQ(testing::ReadBytes(shipped), testing::ReadBytes(entry.path().string())) << shipped;
+  }
+  EXPECT_GT(demos, 0);
+}
+
 TEST(WindowsIcon, PackerStoresThePngsWithTheirSizes) {
   testing::TempWorkDir dir;
   const std::string icons = std::string(PX_SOURCE_DIR) + "/data/icons/";
@@ -409,19 +443,10 @@ std::string RandomGameScript(int players, uint32_t seed) {
   return s.str();
 }
 
-std::vector<std::string> Lines(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 // Both layouts on both systems, all four runs at once.
 TEST(WineHeadless, SameStateDumpsAsLinuxAfterLongRandomGames) {
   REQUIRE_WINDOWS_BUILD(kZip, kHeadlessExe);
   testing::TempWorkDir dir;
-  ASSERT_EQ(Shell("unzip -q -j " + kZip + " '*.dll'"), 0);
-  fs::copy_file(kHeadlessExe, "px719-headless.exe");
   std::string runs;
   for (int players = 1; players <= 2; ++players) {
     const std::string script = "play" + std::to_string(players);
@@ -429,7 +454,7 @@ TEST(WineHeadless, SameStateDumpsAsLinuxAfterLongRandomGames) {
     const std::string args = " --seed " + std::to_string(12345 + players) + " " + script + ".txt";
     runs += "(" + std::string(PX_HEADLESS_BIN) + args + " >" + script + ".linux 2>&1; echo $? >" + script +
             ".linux.status) & ";
-    runs += "(" + WinePrefix::Get().Env() + "timeout 600 " + WineLoader() + " ./px719-headless.exe" + args + " >" +
+    runs += "(" + WinePrefix::Get().Env() + "timeout 600 " + WineLoader() + " " + kHeadlessExe + args + " >" +
             script + ".windows 2>&1; echo $? >" + script + ".windows.status) & ";
   }
   ASSERT_EQ(Shell(runs + "wait"), 0);
