@@ -357,15 +357,14 @@ TEST(WindowsZip, GuiProgramWithIconVersionAndOnlyBundledOrSystemDlls) {
 
 // The icon packer stores each picture unchanged, smallest first, with 256
 // written as 0 in the one-byte sizes.
-// Every entry dated from the commit the zip was made from (in whole seconds
-// rounded down to even ones, as zip keeps them), and every shipped demo in
-// data/demos.
+// Every entry dated from the commit the zip was made from (zip keeps even
+// seconds, rounding odd ones up), and every shipped demo in data/demos.
 TEST(WindowsZip, EntriesDatedFromTheCommitAndTheDemosShipped) {
   REQUIRE_WINDOWS_BUILD(kZip);
   testing::TempWorkDir dir;
   ASSERT_EQ(Shell("git -C " + std::string(PX_SOURCE_DIR) + " log -1 --format=%ct >commit.txt"), 0);
-  ASSERT_EQ(Shell("TZ=UTC unzip -Z -T " + kZip + " | awk 'NF >= 9 { print $7 }' | sort -u >dates.txt"), 0);
-  const std::time_t commit = std::stol(Lines("commit.txt").at(0)) / 2 * 2;
+  ASSERT_EQ(Shell("TZ=UTC unzip -Z -T " + kZip + " | awk '$1 ~ /^[-dl][-r]/ { print $7 }' | sort -u >dates.txt"), 0);
+  const std::time_t commit = (std::stol(Lines("commit.txt").at(0)) + 1) / 2 * 2;
   char expected[32];
   std::strftime(expected, sizeof expected, "%Y%m%d.%H%M%S", std::gmtime(&commit));
   EXPECT_EQ(Lines("dates.txt"), std::vector<std::string>{expected})
