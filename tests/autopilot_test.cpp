@@ -8,7 +8,7 @@
 #include <string>
 
 #include "demo/digest.h"
-#include "../tools/soak/invariants.h"
+#include "state/invariants.h"
 #include "autopilot/aiming.h"
 #include "autopilot/autopilot.h"
 #include "autopilot/route.h"
@@ -272,7 +272,7 @@ TEST_F(AutopilotGame, AccomplishesTheMission) {
     long f = 0;
     for (; f < kFrameLimit && g().shell.screenState != MainMenu; ++f) {
       Step(pilot);
-      soak::InvariantChecker check(g());
+      InvariantChecker check(g());
       check.CheckFrame(f % 64 == 0);
       ASSERT_TRUE(check.ok()) << "frame " << f << ": " << check.errors();
     }
