@@ -140,7 +140,8 @@ check "opt.dat in the working directory keeps api.dat there" test -s "$work/api.
 check "portable run leaves the user directory alone" [ ! -e "$tmp/home3/.local/share/px719" ]
 
 # A shipped demo played by its name from an empty directory; a name with a
-# folder in it is a path, never looked up among the shipped demos.
+# folder in it is a path, never looked up among the shipped demos (joined
+# under them, ../demos/blackout would find the installed one).
 work="$tmp/demo" && mkdir -p "$work"
 play_demo() {
   (cd "$work" && env SDL_AUDIODRIVER=dummy PX719_EXIT_AFTER_FRAMES=120 HOME="$tmp/home4" \
@@ -149,9 +150,9 @@ play_demo() {
 play_demo blackout
 check "--playdemo blackout plays the installed demo" bash -c \
   '[ $1 -eq 0 ] && grep -qx "px719: demo: /usr/share/px719/demos/blackout.dem" "$2"' _ $? "$work/demo.log"
-play_demo ../blackout
-check "--playdemo ../blackout is a path" bash -c \
-  '[ $1 -eq 1 ] && grep -q "^px719: ../blackout: not a playable demo" "$2"' _ $? "$work/demo.log"
+play_demo ../demos/blackout
+check "--playdemo ../demos/blackout is a path" bash -c \
+  '[ $1 -eq 1 ] && grep -q "^px719: ../demos/blackout: not a playable demo" "$2"' _ $? "$work/demo.log"
 
 DEBIAN_FRONTEND=noninteractive apt-get remove --purge -y -qq px719 >/dev/null 2>&1
 check "package removed" bash -c '! dpkg-query -W -f="\${Status}" px719 2>/dev/null | grep -q "ok installed"'
