@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kSettingsFiles[] = {"api.dat", "opt.dat", "display.cfg"};
+constexpr const char* kSettingsFiles[] = {"api.dat", "opt.dat", "display.cfg", "save.dat", "save.dat.bad"};
 constexpr const char* kMusicDir = "data/music";
 constexpr const char* kInstallShare = "../share/px719";
 constexpr const char* kAppDir = "px719/";

@@ -26,7 +26,8 @@ bool PathRead(const std::string& path, std::vector<uint8_t>& out);
 bool PathWrite(const std::string& path, const std::vector<uint8_t>& bytes);
 bool PathRemove(const std::string& path);
 
-// The settings files the game reads and writes: api.dat, opt.dat, display.cfg.
+// The settings files the game reads and writes: api.dat, opt.dat, display.cfg,
+// and the kept game, save.dat (save.dat.bad when it was refused).
 bool IsSettingsFile(const std::string& name);
 
 // The user's data directory for the game, "$XDG_DATA_HOME/px719/" or

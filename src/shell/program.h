@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game.h"
+#include "shell/kept_game.h"
 
 namespace px {
 
@@ -15,6 +16,8 @@ struct ProgramOptions {
   bool seedFromClock = true;       // else `seed`
   uint32_t seed = 1;
   bool writeApiFile = true;        // off while a demo plays: playback leaves api.dat alone
+  bool keepGame = true;            // save.dat: off while a demo plays or the autopilot runs
+  KeptGameNote keptGameNote;       // where a refused or unwritable save.dat is reported
 };
 
 // Sees every main-loop pass: draws over its frame before the present, and
@@ -66,6 +69,7 @@ class Program {
   bool firstLauncherFrame_ = true;
   int exitStatus_ = 0;
   std::vector<PassHook*> hooks_;
+  KeptGame kept_;
 };
 
 // One pass of the main loop (without the pacing of the loading screen).
