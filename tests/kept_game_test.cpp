@@ -99,6 +99,8 @@ struct Situation {
   std::vector<std::string> holds;
 };
 
+void PrintTo(const Situation& s, std::ostream* os) { *os << s.name; }
+
 std::vector<Situation> Situations() {
   return {
       {"OnePlayer", 1, "key down 39\nframe 200\nkey up 39\n" + Press(163) + "frame 100\n", "playerCount",
