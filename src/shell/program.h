@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game.h"
+#include "pass_hook.h"
 #include "shell/kept_game.h"
 
 namespace px {
@@ -18,16 +19,6 @@ struct ProgramOptions {
   bool writeApiFile = true;        // off while a demo plays: playback leaves api.dat alone
   bool keepGame = true;            // save.dat: off while a demo plays or the autopilot runs
   KeptGameNote keptGameNote;       // where a refused or unwritable save.dat is reported
-};
-
-// Sees every main-loop pass: draws over its frame before the present, and
-// acts on the state once the pass is done (demo recording and playback,
-// attract mode). Not run in a pass that ends the program.
-class PassHook {
- public:
-  virtual ~PassHook() = default;
-  virtual void BeforePresent(Game&) {}
-  virtual void AfterPass(Game&) {}
 };
 
 enum class Phase { Launcher, FadeIn, FadeOut, MainLoop, Ended };
