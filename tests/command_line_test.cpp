@@ -178,7 +178,7 @@ TEST(RealGameUnderXvfbCommandLine, RendererWindowedAndVerboseTakeEffect) {
   for (const std::string& line : std::vector<std::string>{
            "px719: video driver: x11\n", "px719: renderer: software\n",
         "px719: display: window 1024 x 768, scale fit\n", "px719: audio device: dummy driver, 44100 Hz, 2 channels\n",
-        "px719: music: " + here + "/data/music\n", "px719: settings: " + here + " (opt.dat, api.dat, display.cfg)\n"})
+        "px719: music: " + here + "/data/music\n", "px719: settings: " + here + " (opt.dat, api.dat, display.cfg, save.dat)\n"})
     EXPECT_NE(r.err.find(line), std::string::npos) << line << "in:\n" << r.err;
   EXPECT_NE(testing::ReadBytes("display.cfg").size(), 0u) << "--windowed is remembered";
 }
