@@ -18,6 +18,8 @@
 #include "game.h"
 #include "headless_runner.h"
 #include "platform/headless/headless_platform.h"
+#include "aliens/occupants.h"
+#include "crew/status_panel.h"
 #include "shell/assets.h"
 #include "shell/kept_game.h"
 #include "shell/play.h"
@@ -292,6 +294,35 @@ TEST_F(KeptGameFile, AFileThatCannotBeContinuedIsSetAsideAndTheGameStartsAfresh)
   const HeadlessRun run = RunHeadless("frame\n" + kContinue + "dump screenState\n");
   EXPECT_TRUE(run.Has("screenState 4"));
   EXPECT_EQ(run.err, "");
+}
+
+// The program ended on the company's message after the hive was cleared
+// (the system ended it there): the kept game goes back to that message,
+// once; the next CONTINUE GAME is play.
+TEST_F(KeptGameFile, AGameLeftOnTheHiveMessageGoesBackToIt) {
+  HeadlessPlatform platform;
+  auto g = GameOnTheMap(platform, 1);
+  for (int seg = 1; seg <= kSegments; ++seg) g->world.RoomTable[kHiveRoom].slime[seg] = 0;
+  for (int f = 0; f < 200 && g->shell.screenState == Play; ++f) {
+    if (g->panel.panelOpen) StatusPanelStep(*g);
+    else PlayLogic(*g);
+  }
+  ASSERT_EQ(g->shell.screenState, MissionMessage);
+  ASSERT_EQ(g->crew.MissionFlags[1], 1);
+  px::KeptGame(true, nullptr).AtEnd(*g);
+  ASSERT_TRUE(fs::exists("save.dat"));
+
+  HeadlessPlatform again;
+  auto next = GameOnTheMap(again, 0);
+  next->shell.screenState = Boot;
+  ASSERT_TRUE(px::KeptGame(true, nullptr).Load(*next));
+  EXPECT_EQ(next->shell.screenState, Boot) << "the program shows its own screens first";
+  EXPECT_EQ(next->shell.gameInProgress, 1);
+  next->shell.screenState = ContinueScreen(*next);
+  EXPECT_EQ(next->shell.screenState, MissionMessage);
+  next->input = g->input;
+  EXPECT_EQ(EncodeState(*next), EncodeState(*g));
+  EXPECT_EQ(ContinueScreen(*next), Play) << "only the first CONTINUE GAME goes back to the message";
 }
 
 // ---------------------------------------------------------------- games that are not kept
