@@ -8,10 +8,11 @@
 #include <string>
 
 #include "demo/digest.h"
-#include "../tools/soak/invariants.h"
+#include "state/invariants.h"
 #include "autopilot/aiming.h"
 #include "autopilot/autopilot.h"
 #include "autopilot/route.h"
+#include "aliens/occupants.h"
 #include "crew/crew.h"
 #include "shell/play.h"
 #include "crew/status_panel.h"
@@ -301,7 +302,7 @@ TEST_F(AutopilotGame, AccomplishesTheMission) {
     long f = 0;
     for (; f < kFrameLimit && g().shell.screenState != MainMenu; ++f) {
       Step(pilot);
-      soak::InvariantChecker check(g());
+      InvariantChecker check(g());
       check.CheckFrame(f % 64 == 0);
       ASSERT_TRUE(check.ok()) << "frame " << f << ": " << check.errors();
     }
