@@ -83,12 +83,16 @@ const FaultRun kRuns[] = {
      },
      true},
 
-    {"OptDatIsADirectory", "", [] { fs::create_directory("opt.dat"); },
+    {"OptDatIsADirectory", "GAME_ARGS=--verbose", [] { fs::create_directory("opt.dat"); },
      "start\nrun_game\nkey Down\nkey Return\nkey Return\nshot settings\nsetting_rows settings >settings.rows\n"
      "key Escape\nkey Escape\nkey Escape\nfinish\n",
      [] {
        EXPECT_TRUE(fs::is_directory("opt.dat")) << "the directory is left alone";
        EXPECT_TRUE(fs::is_empty("opt.dat"));
+       EXPECT_FALSE(fs::exists("opt.dat.tmp"));
+       const std::string log = testing::ReadText("game.log");
+       EXPECT_NE(log.find("px719: cannot replace opt.dat: Is a directory; opt.dat is left as it was\n"),
+                 std::string::npos) << log;
        // The defaults stay: all five settings are drawn on (green, no red).
        std::istringstream rows(testing::ReadText("settings.rows"));
        for (int row = 1; row <= 5; ++row) {
@@ -142,7 +146,7 @@ const FaultRun kRuns[] = {
      [] { EXPECT_EQ(testing::ReadBytes("opt.dat"), SavedBytes()) << "opt.dat byte for byte"; }},
 
     // In play, while a game is recorded: the demo is written as the program ends.
-    {"IntSignalInPlayWritesTheRecording", kIntNotIgnored + " ARGS='--record game.dem'",
+    {"IntSignalInPlayWritesTheRecording", kIntNotIgnored + " GAME_ARGS='--record game.dem'",
      [] { testing::WriteInts("opt.dat", kSavedSettings); },
      "start\nrun_game\nkey Return\nkey Return\nsleep 2\nin_play || fail 'no play on screen' 97\n"
      "kill -INT $pid\nfinish\n",
