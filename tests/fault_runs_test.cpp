@@ -91,7 +91,7 @@ const FaultRun kRuns[] = {
        EXPECT_TRUE(fs::is_empty("opt.dat"));
        EXPECT_FALSE(fs::exists("opt.dat.tmp"));
        const std::string log = testing::ReadText("game.log");
-       EXPECT_NE(log.find("px719: cannot replace opt.dat: Is a directory; opt.dat is left as it was\n"),
+       EXPECT_NE(log.find("px719: cannot replace opt.dat: not a regular file; opt.dat is left as it was\n"),
                  std::string::npos) << log;
        // The defaults stay: all five settings are drawn on (green, no red).
        std::istringstream rows(testing::ReadText("settings.rows"));
