@@ -143,8 +143,7 @@ int main(int argc, char** argv) {
   px::Program program(*game, programOptions);
   demo.Attach(*game, program);
   // Chosen on the command line as CHANGE MODE would: kept in api.dat when the game display opens.
-  if (options.renderer == "opengl") game->launcher.launcherChoice = 0;
-  if (options.renderer == "software") game->launcher.launcherChoice = 1;
+  if (px::RendererChoice(options) >= 0) game->launcher.launcherChoice = px::RendererChoice(options);
   FrameStats stats;
   SetupScript setup;
   const long limit = FrameLimit();

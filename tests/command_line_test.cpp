@@ -29,6 +29,10 @@ TEST(CommandLine, DisplayOptionsAreParsedAndTheLastChoiceWins) {
   ASSERT_TRUE(Parse({"--windowed", "--renderer", "software", "--scale", "integer", "--verbose"}, c, error));
   EXPECT_EQ(c.displayMode, "windowed");
   EXPECT_EQ(c.renderer, "software");
+  EXPECT_EQ(RendererChoice(c), 1);
+  ASSERT_TRUE(Parse({"--renderer", "opengl"}, c, error));
+  EXPECT_EQ(RendererChoice(c), 0);
+  EXPECT_EQ(RendererChoice(CommandLine{}), -1);
   EXPECT_EQ(c.scale, "integer");
   EXPECT_TRUE(c.verbose);
   ASSERT_TRUE(Parse({"--windowed", "--fullscreen", "--scale", "integer", "--scale", "fit"}, c, error));

@@ -295,6 +295,11 @@ TEST(WineGame, ConsoleOptionsAndErrorsReachTheCaller) {
     EXPECT_GT(fs::file_size(file), 10u) << file << ": the GUI program's output was lost";
   const auto version = testing::ReadBytes("version.txt");
   EXPECT_EQ(std::string(version.begin(), version.begin() + 6), "px719 ");
+  // The back ends by the names the Windows launcher shows.
+  const auto help = testing::ReadBytes("help.txt");
+  EXPECT_NE(std::string(help.begin(), help.end()).find("--renderer opengl|direct3d "), std::string::npos);
+  EXPECT_EQ(Shell(game + " --renderer direct3d --version >/dev/null 2>&1"), 0);
+  EXPECT_EQ(Shell(game + " --renderer software --version >/dev/null 2>&1"), 2);
 }
 
 // ---------------------------------------------------------------- the zip's programs

@@ -25,7 +25,9 @@ bool PathIsRegular(const std::string& path);
 bool PathRead(const std::string& path, std::vector<uint8_t>& out);
 // A write never leaves a short file: the bytes go to PATH.tmp in the same
 // directory, are flushed to the disk and the temporary file is then renamed
-// over PATH (on Windows a replacing move written through to the disk). On any
+// over PATH (on Windows a replacing move written through to the disk). A
+// symbolic link has its target replaced; anything but a regular file
+// (a directory, a device, a pipe) is left alone and the write fails. On any
 // failure PATH keeps its old bytes, the temporary file is removed and
 // `failure`, when given, says what failed.
 bool PathWrite(const std::string& path, const std::vector<uint8_t>& bytes, std::string* failure = nullptr);

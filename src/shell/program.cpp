@@ -136,6 +136,10 @@ Program::Program(Game& g, ProgramOptions options)
 }
 
 void Program::Step() {
+  if (phase_ != Phase::Ended && g_.platform->TerminationRequested()) {
+    if (phase_ == Phase::MainLoop) g_.shell.quitRequested = 1;
+    return End(kExitOk);
+  }
   switch (phase_) {
     case Phase::Launcher: LauncherStep(); break;
     case Phase::FadeIn: FadeInStep(); break;

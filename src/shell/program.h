@@ -33,7 +33,8 @@ class Program {
   Program(Game& g, ProgramOptions options);
 
   // Runs one present: a launcher frame, a loading-screen frame or a
-  // main-loop pass. Does nothing once the program has ended.
+  // main-loop pass. Does nothing once the program has ended. A termination
+  // request from the platform ends it first, with status 0, in any phase.
   void Step();
   // Steps until the next main-loop pass is about to run (or the program ended).
   void RunToMainLoop();
