@@ -488,8 +488,6 @@ TEST(WineHeadless, SameStateDumpsAsLinuxAfterLongRandomGames) {
 TEST(WineHeadless, ContinuesAGameKeptOnLinux) {
   REQUIRE_WINDOWS_BUILD(kZip, kHeadlessExe);
   testing::TempWorkDir dir;
-  ASSERT_EQ(Shell("unzip -q -j " + kZip + " '*.dll'"), 0);
-  fs::copy_file(kHeadlessExe, "px719-headless.exe");
   std::ofstream("keep.txt") << "frame 5\npress 13\nframe 5\npress 40\nframe 5\npress 13\nframe 5\n"
                                "key down 39 68\nframe 300\nkey up 39 68\nset PlayerStats[1][5] 2000\nframe 200\n"
                                "press 32\nframe 100\npress 27\nframe 3\npress 38\npress 13\n";
@@ -514,7 +512,7 @@ TEST(WineHeadless, ContinuesAGameKeptOnLinux) {
   }
   const std::string runs = "(cd linux && " + std::string(PX_HEADLESS_BIN) + " play.txt >out 2>&1; echo $? >status) & " +
                            "(cd windows && " + WinePrefix::Get().Env() + "timeout 600 " + WineLoader() +
-                           " ../px719-headless.exe play.txt >out 2>&1; echo $? >status) & wait";
+                           " " + kHeadlessExe + " play.txt >out 2>&1; echo $? >status) & wait";
   ASSERT_EQ(Shell(runs), 0);
   for (const char* system : {"linux", "windows"})
     EXPECT_EQ(Lines(std::string(system) + "/status"), std::vector<std::string>{"0"}) << system;
