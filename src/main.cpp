@@ -28,6 +28,18 @@
 #include "shell/setup_script.h"
 #include "shell/state_paths.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/sdl/web_loop.h"
+#include "platform/sdl/web_platform.h"
+using GamePlatform = px::WebPlatform;
+// Presents and timer waits never block in a page: the browser's frame
+// callback paces the steps.
+constexpr bool kInBrowser = true;
+#else
+using GamePlatform = px::SdlPlatform;
+constexpr bool kInBrowser = false;
+#endif
+
 namespace {
 
 long FrameLimit() {
@@ -108,6 +120,47 @@ void VerboseFileLocations(const px::FileLocations& files) {
   px::VerboseLine("settings: " + settings + " (opt.dat, api.dat, display.cfg)");
 }
 
+// Everything one run of the program holds. It lives on the heap: in a
+// browser, main returns before the first frame and the frames run from the
+// page's callbacks.
+struct Session {
+  explicit Session(const px::CommandLine& options) : demo(options) {}
+
+  // One present of the program, whatever drives the frames (the desktop's
+  // loop or the browser's callback); false once the program has ended, with
+  // its exit status in `status`.
+  bool Frame() {
+    if (program->ended()) {
+      status = demo.Finish(*game, program->exitStatus());
+      if (status == px::kNoWindowStatus) std::fprintf(stderr, "px719: no window could be opened\n");
+      return false;
+    }
+    if (limit > 0 && frames >= limit) {
+      status = demo.Finish(*game, 0);
+      return false;
+    }
+    ++frames;
+    program->Step();
+    stats.Presented(game->shell.screenState == px::Play && program->phase() != px::Phase::Ended);
+    setup.AfterPass(*game);
+    if (demo.AfterStep()) {
+      status = demo.Finish(*game, 0);
+      return false;
+    }
+    return true;
+  }
+
+  GamePlatform platform;
+  px::DemoModes demo;
+  std::unique_ptr<px::Game> game;
+  std::unique_ptr<px::Program> program;
+  FrameStats stats;
+  SetupScript setup;
+  const long limit = FrameLimit();
+  long frames = 0;
+  int status = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -127,33 +180,31 @@ int main(int argc, char** argv) {
     return 0;
   }
   px::SetVerbose(options.verbose);
-  px::SdlPlatform platform;
-  px::DemoModes demo(options);
+  auto session = std::make_unique<Session>(options);
+  GamePlatform& platform = session->platform;
+  px::DemoModes& demo = session->demo;
   if (!demo.Load(platform)) return px::kBadDemoStatus;
-  platform.SetFlatOut(demo.flatOut());
+  platform.SetFlatOut(demo.flatOut() || kInBrowser);
   if (platform.NoDisplay()) {
     std::fprintf(stderr, "px719: no display found (is DISPLAY or WAYLAND_DISPLAY set?)\n");
     return 1;
   }
   platform.UseDisplayConfig(WithCommandLine(platform.ReadDisplayConfig(), options));
   VerboseFileLocations(platform.fileLocations());
-  auto game = std::make_unique<px::Game>(&platform);
-  px::Program program(*game, demo.programOptions());
-  demo.Attach(*game, program);
+  session->game = std::make_unique<px::Game>(&platform);
+  px::Game& game = *session->game;
+  session->program = std::make_unique<px::Program>(game, demo.programOptions());
+  demo.Attach(game, *session->program);
   // Chosen on the command line as CHANGE MODE would: kept in api.dat when the game display opens.
-  if (options.renderer == "opengl") game->launcher.launcherChoice = 0;
-  if (options.renderer == "software") game->launcher.launcherChoice = 1;
-  FrameStats stats;
-  SetupScript setup;
-  const long limit = FrameLimit();
-  for (long frames = 0; !program.ended(); ++frames) {
-    if (limit > 0 && frames >= limit) return demo.Finish(*game, 0);
-    program.Step();
-    stats.Presented(game->shell.screenState == px::Play && program.phase() != px::Phase::Ended);
-    setup.AfterPass(*game);
-    if (demo.AfterStep()) return demo.Finish(*game, 0);
+  if (options.renderer == "opengl") game.launcher.launcherChoice = 0;
+  if (options.renderer == "software") game.launcher.launcherChoice = 1;
+#ifdef __EMSCRIPTEN__
+  Session* running = session.release();
+  px::RunInBrowser([running] { return running->Frame(); }, [running] { delete running; }, demo.flatOut());
+  return 0;
+#else
+  while (session->Frame()) {
   }
-  demo.Finish(*game, program.exitStatus());
-  if (program.exitStatus() == px::kNoWindowStatus) std::fprintf(stderr, "px719: no window could be opened\n");
-  return program.exitStatus();
+  return session->status;
+#endif
 }

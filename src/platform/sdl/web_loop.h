@@ -1,0 +1,15 @@
+// The browser drives the game: one call of the frame function per step,
+// from the page's animation-frame callback.
+#pragma once
+
+#include <functional>
+
+namespace px {
+
+// Runs `frame` 60 times a second against the browser's clock (or as often
+// as the browser lets it when `flatOut`) until it returns false; then runs
+// `ended` and tells the page, which shows its first screen again. Returns
+// at once: the browser calls back after main has returned.
+void RunInBrowser(std::function<bool()> frame, std::function<void()> ended, bool flatOut);
+
+}  // namespace px
