@@ -200,7 +200,12 @@ int main(int argc, char** argv) {
   if (options.renderer == "software") game.launcher.launcherChoice = 1;
 #ifdef __EMSCRIPTEN__
   Session* running = session.release();
-  px::RunInBrowser([running] { return running->Frame(); }, [running] { delete running; }, demo.flatOut());
+  px::RunInBrowser(
+      [running](bool shown) {
+        running->platform.SetDrawing(shown);
+        return running->Frame();
+      },
+      [running] { delete running; }, demo.flatOut());
   return 0;
 #else
   while (session->Frame()) {

@@ -13,13 +13,16 @@ namespace px {
 namespace {
 
 struct BrowserLoop {
-  std::function<bool()> frame;
+  std::function<bool(bool)> frame;
   std::function<void()> ended;
   bool flatOut = false;
   StepClock clock;
 };
 
 std::unique_ptr<BrowserLoop> gLoop;
+// Display frames that showed a new picture, and steps run, since the page loaded.
+double gFramesShown = 0;
+double gSteps = 0;
 
 void End() {
   emscripten_cancel_main_loop();
@@ -31,13 +34,16 @@ void End() {
 
 void Callback() {
   const int steps = gLoop->flatOut ? 1 : gLoop->clock.StepsDue(emscripten_get_now());
-  for (int i = 0; i < steps; ++i)
-    if (!gLoop->frame()) return End();
+  if (steps > 0) gFramesShown += 1;
+  for (int i = 0; i < steps; ++i) {
+    gSteps += 1;
+    if (!gLoop->frame(i == steps - 1)) return End();
+  }
 }
 
 }  // namespace
 
-void RunInBrowser(std::function<bool()> frame, std::function<void()> ended, bool flatOut) {
+void RunInBrowser(std::function<bool(bool)> frame, std::function<void()> ended, bool flatOut) {
   gLoop = std::make_unique<BrowserLoop>();
   gLoop->frame = std::move(frame);
   gLoop->ended = std::move(ended);
@@ -49,3 +55,7 @@ void RunInBrowser(std::function<bool()> frame, std::function<void()> ended, bool
 }
 
 }  // namespace px
+
+// For the page's frame-rate measurements.
+extern "C" EMSCRIPTEN_KEEPALIVE double px_web_frames_shown() { return px::gFramesShown; }
+extern "C" EMSCRIPTEN_KEEPALIVE double px_web_steps() { return px::gSteps; }

@@ -8,8 +8,10 @@ namespace px {
 
 // Runs `frame` 60 times a second against the browser's clock (or as often
 // as the browser lets it when `flatOut`) until it returns false; then runs
-// `ended` and tells the page, which shows its first screen again. Returns
-// at once: the browser calls back after main has returned.
-void RunInBrowser(std::function<bool()> frame, std::function<void()> ended, bool flatOut);
+// `ended` and tells the page, which shows its first screen again. `frame`
+// gets whether its picture will be seen: of the steps one display frame
+// runs, only the last one's is. Returns at once: the browser calls back
+// after main has returned.
+void RunInBrowser(std::function<bool(bool shown)> frame, std::function<void()> ended, bool flatOut);
 
 }  // namespace px

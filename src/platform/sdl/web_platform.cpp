@@ -46,6 +46,22 @@ bool WebPlatform::RemoveFile(const std::string& name) {
   return removed;
 }
 
+void WebPlatform::Draw(const DrawCall& call) {
+  if (drawing_) SdlPlatform::Draw(call);
+}
+
+void WebPlatform::DrawText(int x, int y, const std::string& text, int r, int g, int b) {
+  if (drawing_) SdlPlatform::DrawText(x, y, text, r, g, b);
+}
+
+void WebPlatform::Clear() {
+  if (drawing_) SdlPlatform::Clear();
+}
+
+void WebPlatform::Present() {
+  if (drawing_) SdlPlatform::Present();
+}
+
 void WebPlatform::WindowPos(int& x, int& y) {
   x = windowX_;
   y = windowY_;

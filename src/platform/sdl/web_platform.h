@@ -23,6 +23,14 @@ class WebPlatform : public SdlPlatform {
   // Settings files are copied to IndexedDB after every write.
   bool WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) override;
   bool RemoveFile(const std::string& name) override;
+  // Off for the steps a display frame runs before its last: only the last
+  // one's picture would be seen, so the others skip their drawing.
+  void SetDrawing(bool on) { drawing_ = on; }
+  void Draw(const DrawCall& call) override;
+  void DrawText(int x, int y, const std::string& text, int r, int g, int b) override;
+  void Clear() override;
+  void Present() override;
+
   // A page has no desktop to move windows on: the launcher's window stays
   // in the canvas and its position is remembered only, so that the
   // launcher's own pointer arithmetic holds.
@@ -31,6 +39,7 @@ class WebPlatform : public SdlPlatform {
   void CursorDesktop(int& x, int& y) override;
 
  private:
+  bool drawing_ = true;
   int windowX_ = 0, windowY_ = 0;
 };
 
