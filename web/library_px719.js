@@ -30,6 +30,7 @@ mergeInto(LibraryManager.library, {
     FS.syncfs(false, function (err) {
       store.busy = false;
       if (err) console.warn('px719: settings not stored in the browser: ' + err);
+      Module['settingsStores'] = (Module['settingsStores'] || 0) + 1;
       if (Module['onSettingsStored']) Module['onSettingsStored'](!err);
       if (store.again) {
         store.again = false;

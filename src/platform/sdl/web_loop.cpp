@@ -32,13 +32,30 @@ void End() {
   px_web_program_ended();
 }
 
+// Flat out, each display frame steps for this long without drawing, then
+// runs one more step that draws.
+constexpr double kFlatOutBudgetMs = 12;
+
+bool Step(bool shown) {
+  gSteps += 1;
+  if (gLoop->frame(shown)) return true;
+  End();
+  return false;
+}
+
 void Callback() {
-  const int steps = gLoop->flatOut ? 1 : gLoop->clock.StepsDue(emscripten_get_now());
-  if (steps > 0) gFramesShown += 1;
-  for (int i = 0; i < steps; ++i) {
-    gSteps += 1;
-    if (!gLoop->frame(i == steps - 1)) return End();
+  if (gLoop->flatOut) {
+    const double until = emscripten_get_now() + kFlatOutBudgetMs;
+    while (emscripten_get_now() < until)
+      if (!Step(false)) return;
+    gFramesShown += 1;
+    Step(true);
+    return;
   }
+  const int steps = gLoop->clock.StepsDue(emscripten_get_now());
+  if (steps > 0) gFramesShown += 1;
+  for (int i = 0; i < steps; ++i)
+    if (!Step(i == steps - 1)) return;
 }
 
 }  // namespace
@@ -48,10 +65,7 @@ void RunInBrowser(std::function<bool(bool)> frame, std::function<void()> ended, 
   gLoop->frame = std::move(frame);
   gLoop->ended = std::move(ended);
   gLoop->flatOut = flatOut;
-  // Animation frames; flat out, a message loop that runs as fast as it can
-  // while the browser still shows frames between its calls.
-  emscripten_set_main_loop(Callback, 0, 0);
-  if (flatOut) emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
+  emscripten_set_main_loop(Callback, 0, 0);  // the browser's animation frames
 }
 
 }  // namespace px

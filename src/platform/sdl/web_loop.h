@@ -6,8 +6,8 @@
 
 namespace px {
 
-// Runs `frame` 60 times a second against the browser's clock (or as often
-// as the browser lets it when `flatOut`) until it returns false; then runs
+// Runs `frame` 60 times a second against the browser's clock (flat out, as
+// often as fits in most of each display frame) until it returns false; then runs
 // `ended` and tells the page, which shows its first screen again. `frame`
 // gets whether its picture will be seen: of the steps one display frame
 // runs, only the last one's is. Returns at once: the browser calls back
