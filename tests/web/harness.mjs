@@ -43,12 +43,12 @@ function chromiumPath() {
 
 // WebGL through SwiftShader (no GPU on the test machine); sound without a
 // gesture where a test plays a demo straight from the address.
-export async function launch() {
+export async function launch({ autoplay = true } = {}) {
   return chromium.launch({
     executablePath: chromiumPath(),
     headless: true,
     args: ['--no-sandbox', '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-      '--autoplay-policy=no-user-gesture-required', '--disable-background-timer-throttling'],
+      ...(autoplay ? ['--autoplay-policy=no-user-gesture-required'] : [])],
   });
 }
 
@@ -118,14 +118,15 @@ export class GamePage {
     return [box.x + x * scale, box.y + y * scale];
   }
 
-  async click(x, y) {
+  // (`settle` false for a click that ends the program: no frames follow.)
+  async click(x, y, { settle = true } = {}) {
     const [px, py] = await this.pagePoint(x, y);
     await this.page.mouse.move(px, py);
     await this.frames(3);
     await this.page.mouse.down();
-    await this.frames(3);
+    if (settle) await this.frames(3);
     await this.page.mouse.up();
-    await this.frames(3);
+    if (settle) await this.frames(3);
   }
 
   // A key held across frames, as a player presses it.
