@@ -203,7 +203,9 @@ int main(int argc, char** argv) {
   px::RunInBrowser(
       [running](bool shown) {
         running->platform.SetDrawing(shown);
-        return running->Frame();
+        const bool more = running->Frame();
+        running->platform.StoreChangedSettings();
+        return more;
       },
       [running] { delete running; }, demo.flatOut());
   return 0;

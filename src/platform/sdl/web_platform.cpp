@@ -36,14 +36,20 @@ bool WebPlatform::TakePauseRequest() {
 
 bool WebPlatform::WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
   const bool written = SdlPlatform::WriteFile(name, bytes);
-  if (written && IsSettingsFile(NativePath(name))) px_web_store_settings();
+  if (written && IsSettingsFile(NativePath(name))) settingsChanged_ = true;
   return written;
 }
 
 bool WebPlatform::RemoveFile(const std::string& name) {
   const bool removed = SdlPlatform::RemoveFile(name);
-  if (removed && IsSettingsFile(NativePath(name))) px_web_store_settings();
+  if (removed && IsSettingsFile(NativePath(name))) settingsChanged_ = true;
   return removed;
+}
+
+void WebPlatform::StoreChangedSettings() {
+  if (!settingsChanged_) return;
+  settingsChanged_ = false;
+  px_web_store_settings();
 }
 
 void WebPlatform::Draw(const DrawCall& call) {

@@ -20,9 +20,13 @@ class WebPlatform : public SdlPlatform {
   // A hidden tab or a page that lost the focus pauses play, as focus loss
   // does on the desktop.
   bool TakePauseRequest() override;
-  // Settings files are copied to IndexedDB after every write.
+  // Settings files are copied to IndexedDB once the frame that changed
+  // them is over, in one transaction: a file the game rewrites (removed,
+  // then written) is never stored as missing, and a store that fails
+  // leaves the old files.
   bool WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) override;
   bool RemoveFile(const std::string& name) override;
+  void StoreChangedSettings();
   // Off for the steps a display frame runs before its last: only the last
   // one's picture would be seen, so the others skip their drawing.
   void SetDrawing(bool on) { drawing_ = on; }
@@ -40,6 +44,7 @@ class WebPlatform : public SdlPlatform {
 
  private:
   bool drawing_ = true;
+  bool settingsChanged_ = false;
   int windowX_ = 0, windowY_ = 0;
 };
 
