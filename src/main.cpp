@@ -117,7 +117,7 @@ void VerboseFileLocations(const px::FileLocations& files) {
   if (!files.settingsRelocated()) settings = here.string();
   if (settings.empty()) settings = "nowhere (no user data directory: HOME is not set), defaults";
   px::VerboseLine("music: " + music);
-  px::VerboseLine("settings: " + settings + " (opt.dat, api.dat, display.cfg)");
+  px::VerboseLine("settings: " + settings + " (opt.dat, api.dat, display.cfg, save.dat)");
 }
 
 // Everything one run of the program holds. It lives on the heap: in a
@@ -193,11 +193,12 @@ int main(int argc, char** argv) {
   VerboseFileLocations(platform.fileLocations());
   session->game = std::make_unique<px::Game>(&platform);
   px::Game& game = *session->game;
-  session->program = std::make_unique<px::Program>(game, demo.programOptions());
+  px::ProgramOptions programOptions = demo.programOptions();
+  programOptions.keptGameNote = px::VerboseLine;
+  session->program = std::make_unique<px::Program>(game, programOptions);
   demo.Attach(game, *session->program);
   // Chosen on the command line as CHANGE MODE would: kept in api.dat when the game display opens.
-  if (options.renderer == "opengl") game.launcher.launcherChoice = 0;
-  if (options.renderer == "software") game.launcher.launcherChoice = 1;
+  if (px::RendererChoice(options) >= 0) game.launcher.launcherChoice = px::RendererChoice(options);
 #ifdef __EMSCRIPTEN__
   Session* running = session.release();
   px::RunInBrowser(

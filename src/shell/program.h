@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "game.h"
+#include "pass_hook.h"
+#include "shell/kept_game.h"
 
 namespace px {
 
@@ -15,16 +17,8 @@ struct ProgramOptions {
   bool seedFromClock = true;       // else `seed`
   uint32_t seed = 1;
   bool writeApiFile = true;        // off while a demo plays: playback leaves api.dat alone
-};
-
-// Sees every main-loop pass: draws over its frame before the present, and
-// acts on the state once the pass is done (demo recording and playback,
-// attract mode). Not run in a pass that ends the program.
-class PassHook {
- public:
-  virtual ~PassHook() = default;
-  virtual void BeforePresent(Game&) {}
-  virtual void AfterPass(Game&) {}
+  bool keepGame = true;            // save.dat: off while a demo plays or the autopilot runs
+  KeptGameNote keptGameNote;       // where a refused or unwritable save.dat is reported
 };
 
 enum class Phase { Launcher, FadeIn, FadeOut, MainLoop, Ended };
@@ -39,7 +33,8 @@ class Program {
   Program(Game& g, ProgramOptions options);
 
   // Runs one present: a launcher frame, a loading-screen frame or a
-  // main-loop pass. Does nothing once the program has ended.
+  // main-loop pass. Does nothing once the program has ended. A termination
+  // request from the platform ends it first, with status 0, in any phase.
   void Step();
   // Steps until the next main-loop pass is about to run (or the program ended).
   void RunToMainLoop();
@@ -66,6 +61,7 @@ class Program {
   bool firstLauncherFrame_ = true;
   int exitStatus_ = 0;
   std::vector<PassHook*> hooks_;
+  KeptGame kept_;
 };
 
 // One pass of the main loop (without the pacing of the loading screen).

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "../soak/invariants.h"
+#include "state/invariants.h"
 #include "../soak/parse_number.h"
 #include "autopilot/autopilot.h"
 #include "demo_modes.h"
@@ -81,6 +81,7 @@ int RunAutopilot(int argc, char** argv) {
   options.seedFromClock = false;
   options.seed = cmd.seed;
   options.runLauncherAtOnce = true;
+  options.keepGame = false;   // the autopilot's game is not the player's
   HeadlessPlatform platform;
   auto game = std::make_unique<Game>(&platform);
   Game& g = *game;
@@ -109,7 +110,7 @@ int RunAutopilot(int argc, char** argv) {
     if (!InGame(g) && started) break;
     started = started || InGame(g);
     ++frames;
-    soak::InvariantChecker check(g);
+    InvariantChecker check(g);
     check.CheckFrame(true);
     if (!check.ok()) {
       std::cerr << "px719-headless: frame " << frames << " broke an invariant:\n" << check.errors();
