@@ -106,6 +106,13 @@ export class GamePage {
     await this.waitFrames((await this.framesShown()) + count);
   }
 
+  // Waits for `count` more frames, or for the program to end.
+  async framesOrEnd(count) {
+    const want = (await this.framesShown()) + count;
+    await this.page.waitForFunction((n) => Module._px_web_frames_shown() >= n ||
+      !document.getElementById('stage').classList.contains('running'), want, { timeout: 30000 });
+  }
+
   canvasSize() {
     return this.page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
   }
@@ -125,6 +132,7 @@ export class GamePage {
     await this.frames(3);
     await this.page.mouse.down();
     if (settle) await this.frames(3);
+    else await this.framesOrEnd(3);
     await this.page.mouse.up();
     if (settle) await this.frames(3);
   }
