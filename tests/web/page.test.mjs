@@ -23,8 +23,9 @@ after(async () => {
   if (work) rmSync(work, { recursive: true, force: true });
 });
 
-function changedShare(a, b) {
-  const out = execFileSync('/usr/bin/python3', [join(root, 'tests/web/compare_png.py'), a, b, 124, 70, 776, 270],
+// The share of a region's pixels (the view unless given) that changed.
+function changedShare(a, b, region = [124, 70, 776, 270]) {
+  const out = execFileSync('/usr/bin/python3', [join(root, 'tests/web/compare_png.py'), a, b, ...region],
     { encoding: 'utf8' });
   const [diff, compared] = out.trim().split(' ').map(Number);
   return diff / compared;
@@ -70,10 +71,18 @@ test('first screen, sound after the click, QUIT back to the first screen', async
   }
 });
 
-test('F11 and Alt+Enter ask for full screen; the game keeps the picture', async () => {
+test('F11 and Alt+Enter ask for full screen; F12 shows the frame rate', async () => {
   const game = await GamePage.open(browser, server.url);
   try {
     await intoPlay(game);
+    const plain = join(work, 'plain.png'), overlay = join(work, 'overlay.png');
+    const corner = [16, 16, 120, 40];  // where the frame rate is written
+    await game.shot(plain);
+    await game.press('F12');
+    await game.frames(5);
+    await game.shot(overlay);
+    assert.ok(changedShare(plain, overlay, corner) > 0.02, 'F12 wrote the frame rate');
+    await game.press('F12');
     const fullscreen = () => game.page.evaluate(() => document.fullscreenElement?.id ?? null);
     await game.press('F11');
     await game.page.waitForFunction(() => document.fullscreenElement !== null);
