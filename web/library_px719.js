@@ -38,7 +38,10 @@ mergeInto(LibraryManager.library, {
       }
     });
   },
+  // The next run's launcher needs a canvas without the last window's context.
+  px_web_program_ended__deps: ['px_web_replace_canvas'],
   px_web_program_ended: function () {
+    _px_web_replace_canvas();
     if (Module['onProgramEnded']) Module['onProgramEnded']();
   },
 });

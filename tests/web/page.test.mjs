@@ -71,6 +71,25 @@ test('first screen, sound after the click, QUIT back to the first screen', async
   }
 });
 
+test('after play on WEBGL, QUIT in the main menu and a new start bring the launcher back', async () => {
+  const game = await GamePage.open(browser, server.url);
+  try {
+    await intoPlay(game);
+    for (const key of ['Escape', 'ArrowDown', 'ArrowDown', 'ArrowDown']) await game.press(key);
+    await game.page.keyboard.down('Enter');
+    await game.page.waitForFunction(() => !document.getElementById('stage').classList.contains('running'));
+    await game.page.keyboard.up('Enter');
+    await game.start();
+    assert.deepEqual(await game.canvasSize(), [480, 360], 'the launcher again');
+    const frames = await game.framesShown();
+    await game.frames(10);
+    assert.ok((await game.framesShown()) >= frames + 10);
+    assert.deepEqual(game.errors, [], 'no console errors');
+  } finally {
+    await game.close();
+  }
+});
+
 test('F11 and Alt+Enter ask for full screen; F12 shows the frame rate', async () => {
   const game = await GamePage.open(browser, server.url);
   try {
