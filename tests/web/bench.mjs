@@ -9,7 +9,8 @@ import { serve, launch, GamePage, launcher, requireBuild, dist } from './harness
 
 requireBuild();
 let raw = 0, packed = 0;
-for (const file of readdirSync(dist)) {
+// What a cold page fetches: every file of dist/web but the licences.
+for (const file of readdirSync(dist, { withFileTypes: true }).filter((f) => f.isFile()).map((f) => f.name)) {
   const bytes = readFileSync(join(dist, file));
   raw += bytes.length;
   packed += gzipSync(bytes, { level: 9 }).length;
