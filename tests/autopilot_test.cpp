@@ -12,6 +12,7 @@
 #include "autopilot/aiming.h"
 #include "autopilot/autopilot.h"
 #include "autopilot/route.h"
+#include "aliens/occupants.h"
 #include "crew/crew.h"
 #include "shell/play.h"
 #include "crew/status_panel.h"
