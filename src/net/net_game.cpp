@@ -95,6 +95,13 @@ uint32_t NetGame::Now() const {
 void NetGame::Wait() const { std::this_thread::sleep_for(kIdle); }
 
 void NetGame::Step(Program& program) {
+  // The launcher, the loading screen and the first pass run as always.
+  if (program.phase() != px::Phase::MainLoop || g_.shell.screenState == Boot) return program.Step();
+  std::string error;
+  if (!link_ && phase_ == Phase::Connecting && !Open(error)) {
+    if (options_.log) options_.log("px719: " + error);
+    return ShowMessage("CANNOT GO ONLINE");
+  }
   switch (phase_) {
     case Phase::Connecting: Connect(); break;
     case Phase::Online: Play(program); break;

@@ -48,7 +48,9 @@ class NetGame {
 
   // Listens or starts to join; false with `error` when it cannot.
   bool Open(std::string& error);
-  // One turn, called in place of program.Step() once the main loop runs.
+  // One turn, called in place of program.Step(): the launcher and the
+  // loading screen as always, then the online screens and games (opening
+  // the link first when Open was not called).
   void Step(Program& program);
   // The host starts the next game (between games).
   void StartNext();

@@ -277,7 +277,7 @@ void Session::BeginGame(const DemoHeader& h, uint32_t frameLimit) {
   checkedUpTo_ = 0;
   recording_ = DemoEncoder{};
   recorded_ = 0;
-  quiet_.Forget(UINT32_MAX);
+  quiet_.StopTracking();
   stage_ = Stage::Playing;
 }
 
@@ -473,7 +473,7 @@ void Session::FinishGame() {
   ++gamesFinished_;
   LeaveForMainMenu(g_, own_);
   quiet_.SetMuted(false);
-  quiet_.Forget(UINT32_MAX);
+  quiet_.StopTracking();
   stage_ = peerFinished_ ? Stage::Lobby : Stage::Finishing;
   if (peerFinished_ && peerFinishedAt_ != frame_)
     Log("netplay: the other game ended after " + std::to_string(peerFinishedAt_) + " frames");
@@ -493,7 +493,7 @@ void Session::EndSession(SessionEnd why) {
   inPass_ = false;
   if (playing) LeaveForMainMenu(g_, own_);
   quiet_.SetMuted(false);
-  quiet_.Forget(UINT32_MAX);
+  quiet_.StopTracking();
 }
 
 // ---------------------------------------------------------------- whole states
