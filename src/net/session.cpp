@@ -35,7 +35,8 @@ Session::Session(Game& g, QuietPlatform& quiet, Link& link, SessionOptions optio
       link_(link),
       options_(std::move(options)),
       own_(SavePlayerSetup(g)),
-      ring_(new Snapshot[kRing]) {
+      ring_(new Snapshot[kRing]),
+      scratch_(new Snapshot) {
   options_.delay = std::clamp(options_.delay, 0, kMaxNetDelay);
 }
 
@@ -342,15 +343,12 @@ void Session::AfterPass(Game& g) {
   leaveAsked_ = false;
 }
 
-// What follows a frame on both runs: the test hook's change and the digest
-// of every 60th frame.
+// What follows a frame on both runs: the test hook's change.
 void Session::AfterFrame(uint32_t frame) {
   if (options_.divergeAt >= 0 && frame == static_cast<uint32_t>(options_.divergeAt)) {
     g_.crew.PlayerStats[1][kScoreStat] += 1;
     Log("netplay: test hook: changed player 1's score after frame " + std::to_string(frame));
   }
-  const uint32_t run = frame + 1;
-  if (run % kDigestInterval == 0) ownDigests_[run] = Digest();
 }
 
 RawInput Session::FrameRaw(uint32_t frame, FrameInput remote) const {
@@ -427,17 +425,31 @@ void Session::RecordConfirmed() {
   }
 }
 
-// Each confirmed 60th frame's digest goes to the other machine once; a
-// difference is logged on both, and the host sends its state.
+// The play digest after `frames` frames, a confirmed frame of the last few:
+// the live state, or the snapshot taken before the next frame.
+uint64_t Session::DigestAfter(uint32_t frames) {
+  if (frames == frame_) return Digest();
+  Save(g_, *scratch_);
+  Restore(Slot(frames), g_);
+  const uint64_t d = Digest();
+  Restore(*scratch_, g_);
+  return d;
+}
+
+// Each 60th frame's digest, once it is confirmed (never again after a
+// correction, never inside one), goes to the other machine; a difference is
+// logged on both, and the host sends its state.
 void Session::CheckDigests() {
   const uint32_t confirmed = Confirmed();
+  for (uint32_t c = (checkedUpTo_ / kDigestInterval + 1) * kDigestInterval; c <= confirmed; c += kDigestInterval) {
+    checkedUpTo_ = c;
+    if (frame_ - c >= kRing) continue;   // cannot happen: the game waits first
+    const uint64_t d = DigestAfter(c);
+    ownDigests_[c] = d;
+    link_.Send(Encode(DigestCheck{Tag(), c, d}), true);
+  }
   for (auto it = ownDigests_.begin(); it != ownDigests_.end() && it->first <= confirmed;) {
     const uint32_t frame = it->first;
-    if (frame > checkedUpTo_) {
-      DigestCheck d{Tag(), frame, it->second};
-      link_.Send(Encode(d), true);
-      checkedUpTo_ = frame;
-    }
     auto peer = peerDigests_.find(frame);
     if (peer == peerDigests_.end()) {
       ++it;

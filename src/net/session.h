@@ -134,6 +134,7 @@ class Session : public InputFilter, public PassHook {
   uint32_t Confirmed() const;
   void RecordConfirmed();
   void CheckDigests();
+  uint64_t DigestAfter(uint32_t frames);
   void FinishGame();
   void EndSession(SessionEnd why);
   void LoadState(const Transfer& t);
@@ -164,6 +165,7 @@ class Session : public InputFilter, public PassHook {
   uint32_t base_ = 0;                   // no correction goes back before it (a loaded state)
   std::vector<FrameInput> local_, remote_, used_;
   std::unique_ptr<Snapshot[]> ring_;
+  std::unique_ptr<Snapshot> scratch_;
   bool inPass_ = false;
   bool stale_ = false;                  // the message being read belongs to another game
   bool gameOver_ = false;               // the game has left its screens (not yet confirmed)
@@ -173,7 +175,7 @@ class Session : public InputFilter, public PassHook {
   uint32_t peerAck_ = 0;                // the first of our frames the other has not acknowledged
 
   std::map<uint32_t, uint64_t> ownDigests_, peerDigests_;
-  uint32_t checkedUpTo_ = 0;            // digests of frames up to here were sent
+  uint32_t checkedUpTo_ = 0;            // digests of frames up to here were sent (or skipped)
   bool resyncDue_ = false;              // host: send the state once it is confirmed
   bool waitingForReady_ = false;        // host: the guest is loading a state
   Transfer incoming_;
