@@ -1,7 +1,7 @@
 // Costs of online play: saving the snapshot taken before every frame, and
 // a correction of 8 frames (restore, then 8 frames run again without
-// drawing), on a two-player station in mid-game; the worst case adds the
-// frame whose digest goes to the other machine. Goal: under 1 ms. And the
+// drawing), on a two-player station in mid-game (goal: under 1 ms); the
+// digest check of a confirmed frame, once a second. And the
 // bytes each machine sends in a second of play over a link of 50 ms each
 // way (goal: under 4 KB/s), with the corrections that costs.
 #include <benchmark/benchmark.h>
@@ -73,8 +73,8 @@ BENCHMARK(BM_SnapshotSave)->Unit(benchmark::kMicrosecond);
 
 // What a correction of 8 frames does: restore the oldest snapshot, then
 // each frame again with its input, saving the snapshot before it, drawing
-// nothing; `digest` adds the 60th frame's play digest.
-void Correction(benchmark::State& state, bool digest) {
+// nothing.
+void BM_Rollback8Frames(benchmark::State& state) {
   MidGame& m = Shared();
   Game& g = *m.g;
   auto start = std::make_unique<Snapshot>();
@@ -90,16 +90,27 @@ void Correction(benchmark::State& state, bool digest) {
       ApplyPendingState(g);
       RunStateBlocks(g);
     }
-    if (digest) benchmark::DoNotOptimize(PlayDigest(g));
     m.quiet.EndRerun();
   }
   Restore(*start, g);
 }
-
-void BM_Rollback8Frames(benchmark::State& state) { Correction(state, false); }
 BENCHMARK(BM_Rollback8Frames)->Unit(benchmark::kMicrosecond);
-void BM_Rollback8FramesWithDigest(benchmark::State& state) { Correction(state, true); }
-BENCHMARK(BM_Rollback8FramesWithDigest)->Unit(benchmark::kMicrosecond);
+
+// Once every 60 confirmed frames, outside any correction: the play digest
+// of a confirmed frame from its snapshot (the live state kept aside).
+void BM_DigestOfASnapshot(benchmark::State& state) {
+  MidGame& m = Shared();
+  Game& g = *m.g;
+  auto confirmed = std::make_unique<Snapshot>(), live = std::make_unique<Snapshot>();
+  Save(g, *confirmed);
+  for (auto _ : state) {
+    Save(g, *live);
+    Restore(*confirmed, g);
+    benchmark::DoNotOptimize(PlayDigest(g));
+    Restore(*live, g);
+  }
+}
+BENCHMARK(BM_DigestOfASnapshot)->Unit(benchmark::kMicrosecond);
 
 // Two sessions over an in-memory link of 3 frames (50 ms) each way, each
 // machine's autopilot on its own player, 60 frames a second of play time.

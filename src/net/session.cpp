@@ -18,7 +18,7 @@ namespace {
 constexpr int kLocalSettings[] = {SetMusic, SetMinimap, SetCompass, SetBioTrace};
 constexpr int kArmed = 2;
 constexpr int kPlayers = 2;
-constexpr uint32_t kKeepAliveMs = 16;
+constexpr uint32_t kKeepAliveMs = 50;   // frames send their own batch; this is for waits
 constexpr int kMaxMessagesPerService = 256;
 // Frames of the other player's input further ahead than this cannot be genuine.
 constexpr uint32_t kFarAhead = kMaxBatchFrames + kRollbackWindow + kMaxNetDelay;
