@@ -573,15 +573,23 @@ void Session::SendInputs() {
   const uint32_t count = std::min<uint32_t>(known - peerAck_, kMaxBatchFrames);
   b.inputs.assign(local_.begin() + peerAck_, local_.begin() + peerAck_ + count);
   b.ack = static_cast<uint32_t>(remote_.size());
-  b.clock = {static_cast<uint16_t>(now_ | 1), peerStamp_};
+  b.clock = TakeClock();
   link_.Send(Encode(b), false);
   lastSent_ = now_;
 }
 
 void Session::SendAck() {
-  Ack a{Tag(), static_cast<uint32_t>(remote_.size()), {static_cast<uint16_t>(now_ | 1), peerStamp_}};
+  Ack a{Tag(), static_cast<uint32_t>(remote_.size()), TakeClock()};
   link_.Send(Encode(a), false);
   lastSent_ = now_;
+}
+
+// Our clock, and the other's last stamp echoed once only (0: none), so that
+// a stamp held through a wait does not count as a slow round trip.
+Clock Session::TakeClock() {
+  const Clock c{static_cast<uint16_t>(now_ | 1), peerStamp_};
+  peerStamp_ = 0;
+  return c;
 }
 
 void Session::SendControl(ControlCode code, uint32_t arg) { link_.Send(Encode(Control{Tag(), code, arg}), true); }

@@ -142,6 +142,7 @@ class Session : public InputFilter, public PassHook {
 
   void SendInputs();
   void SendAck();
+  Clock TakeClock();
   void SendControl(ControlCode code, uint32_t arg);
   void Log(const std::string& line) const;
   bool Mine(const SessionTag& tag);
