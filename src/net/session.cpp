@@ -61,7 +61,7 @@ void Session::Service(uint32_t nowMs) {
   if (lost_ && !wasLost) Log("netplay: connection lost, waiting");
   if (!lost_ && wasLost) {
     Log("netplay: connection back after " + std::to_string(silentMs_) + " ms");
-    if (options_.host && stage_ == Stage::Playing && options_.codec.encode) resyncDue_ = true;
+    if (options_.host && stage_ == Stage::Playing && options_.codec.encode) resumeDue_ = true;
   }
   if (!link_.Open() || silentMs_ >= kGiveUpAfterMs) return EndSession(SessionEnd::Lost);
   if (rollbackFrom < frame_ && stage_ == Stage::Playing) Rollback(rollbackFrom);
@@ -205,7 +205,7 @@ void Session::OnControl(const Control& c) {
       if (stage_ == Stage::Finishing) stage_ = Stage::Lobby;
       break;
     case ControlCode::ResumeRequest:
-      if (options_.host && stage_ == Stage::Playing && options_.codec.encode) resyncDue_ = true;
+      if (options_.host && stage_ == Stage::Playing && options_.codec.encode) resumeDue_ = true;
       break;
     case ControlCode::Pause: break;
   }
@@ -272,7 +272,7 @@ void Session::BeginGame(const DemoHeader& h, uint32_t frameLimit) {
   used_.clear();
   peerAck_ = 0;
   base_ = 0;
-  gameOver_ = peerFinished_ = resyncDue_ = waitingForReady_ = false;
+  gameOver_ = peerFinished_ = resyncDue_ = resumeDue_ = waitingForReady_ = false;
   ownDigests_.clear();
   peerDigests_.clear();
   checkedUpTo_ = 0;
@@ -285,8 +285,8 @@ void Session::BeginGame(const DemoHeader& h, uint32_t frameLimit) {
 bool Session::ReadyForFrame() {
   if (stage_ != Stage::Playing || lost_ || waitingForReady_) return false;
   const bool confirmed = Confirmed() == frame_;
-  if (resyncDue_) {
-    if (confirmed) SendState(TransferKind::Resync);
+  if (resyncDue_ || resumeDue_) {
+    if (confirmed) SendState(resyncDue_ ? TransferKind::Resync : TransferKind::Resume);
     return false;
   }
   if (gameOver_ || (frameLimit_ > 0 && frame_ >= frameLimit_)) {
@@ -511,7 +511,7 @@ void Session::EndSession(SessionEnd why) {
 // ---------------------------------------------------------------- whole states
 
 void Session::SendState(TransferKind what) {
-  resyncDue_ = false;
+  resyncDue_ = resumeDue_ = false;
   const std::vector<uint8_t> bytes = options_.codec.encode(g_);
   for (size_t at = 0; at < bytes.size(); at += kMaxStateChunkBytes) {
     StateChunk c;
@@ -525,7 +525,7 @@ void Session::SendState(TransferKind what) {
     link_.Send(Encode(c), true);
   }
   waitingForReady_ = true;
-  ++stats_.resyncs;
+  ++(what == TransferKind::Resume ? stats_.resumes : stats_.resyncs);
   Log("netplay: sent the whole state at frame " + std::to_string(frame_) + " (" + std::to_string(bytes.size()) +
       " bytes)");
 }
@@ -543,7 +543,7 @@ void Session::LoadState(const Transfer& t) {
     return EndSession(SessionEnd::Failed);
   }
   for (int i : kLocalSettings) g_.Settings[i] = own_.Settings[i];
-  ++stats_.resyncs;
+  ++(t.what == TransferKind::Resume ? stats_.resumes : stats_.resyncs);
   Log("netplay: loaded the host's state of frame " + std::to_string(t.frame));
   const uint32_t to = frame_;
   base_ = t.frame;

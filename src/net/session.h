@@ -56,7 +56,8 @@ struct SessionOptions {
 struct SessionStats {
   uint32_t rollbacks = 0;        // corrections
   uint32_t rolledBackFrames = 0; // frames simulated again
-  uint32_t resyncs = 0;
+  uint32_t resyncs = 0;          // whole states sent or loaded after a digest mismatch
+  uint32_t resumes = 0;          // ... after the link came back
   uint32_t dropped = 0;          // messages refused: malformed, foreign, stale or out of window
   uint32_t rttMs = 0;
   uint32_t maxRollback = 0;      // the deepest correction, in frames
@@ -178,6 +179,7 @@ class Session : public InputFilter, public PassHook {
   std::map<uint32_t, uint64_t> ownDigests_, peerDigests_;
   uint32_t checkedUpTo_ = 0;            // digests of frames up to here were sent (or skipped)
   bool resyncDue_ = false;              // host: send the state once it is confirmed
+  bool resumeDue_ = false;              // host: the same, the link having come back
   bool waitingForReady_ = false;        // host: the guest is loading a state
   Transfer incoming_;
 
