@@ -67,7 +67,8 @@ void Session::Service(uint32_t nowMs) {
   if (rollbackFrom < frame_ && stage_ == Stage::Playing) Rollback(rollbackFrom);
   if (stage_ == Stage::Playing) RecordConfirmed(), CheckDigests();
   if (nowMs - lastSent_ >= kKeepAliveMs) {
-    if (stage_ == Stage::Playing) SendInputs();
+    // A finished game still owes the other its last inputs, if they were lost.
+    if (inGame()) SendInputs();
     else SendAck();
   }
 }
