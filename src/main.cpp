@@ -22,6 +22,8 @@
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/verbose.h"
 #include "platform/sdl/win_console.h"
+#include "net/online_options.h"
+#include "net/online_options.h"
 #include "shell/command_line.h"
 #include "shell/demo_modes.h"
 #include "shell/program.h"
@@ -140,7 +142,8 @@ struct Session {
       return false;
     }
     ++frames;
-    program->Step();
+    if (net) net->Step(*program);
+    else program->Step();
     stats.Presented(game->shell.screenState == px::Play && program->phase() != px::Phase::Ended);
     setup.AfterPass(*game);
     if (demo.AfterStep()) {
@@ -151,9 +154,11 @@ struct Session {
   }
 
   GamePlatform platform;
+  px::net::QuietPlatform quiet{platform};  // the platform of an online game
   px::DemoModes demo;
   std::unique_ptr<px::Game> game;
   std::unique_ptr<px::Program> program;
+  std::unique_ptr<px::net::NetGame> net;
   FrameStats stats;
   SetupScript setup;
   const long limit = FrameLimit();
@@ -180,6 +185,11 @@ int main(int argc, char** argv) {
     return 0;
   }
   px::SetVerbose(options.verbose);
+  px::net::NetOptions online;
+  if (px::net::WantsOnline(options) && !px::net::TakeOnlineOptions(options, online, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
   auto session = std::make_unique<Session>(options);
   GamePlatform& platform = session->platform;
   px::DemoModes& demo = session->demo;
@@ -191,14 +201,18 @@ int main(int argc, char** argv) {
   }
   platform.UseDisplayConfig(WithCommandLine(platform.ReadDisplayConfig(), options));
   VerboseFileLocations(platform.fileLocations());
-  session->game = std::make_unique<px::Game>(&platform);
+  const bool isOnline = px::net::WantsOnline(options);
+  session->game = std::make_unique<px::Game>(isOnline ? static_cast<px::Platform*>(&session->quiet) : &platform);
   px::Game& game = *session->game;
   px::ProgramOptions programOptions = demo.programOptions();
   programOptions.keptGameNote = px::VerboseLine;
+  // An online game is the two machines' together: it is not kept in save.dat.
+  if (isOnline) programOptions.keepGame = false;
   session->program = std::make_unique<px::Program>(game, programOptions);
   demo.Attach(game, *session->program);
   // Chosen on the command line as CHANGE MODE would: kept in api.dat when the game display opens.
   if (px::RendererChoice(options) >= 0) game.launcher.launcherChoice = px::RendererChoice(options);
+  if (isOnline) session->net = std::make_unique<px::net::NetGame>(game, session->quiet, online);
 #ifdef __EMSCRIPTEN__
   Session* running = session.release();
   px::RunInBrowser(
