@@ -3,7 +3,7 @@
 
 #include "net/enet_link.h"
 
-#ifndef _WIN32
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)  // a page has no network interfaces to list
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
@@ -57,7 +57,7 @@ bool ParseEndpoint(const std::string& text, Endpoint& out, std::string& error) {
 
 std::vector<std::string> LocalAddresses() {
   std::vector<std::string> out;
-#ifndef _WIN32
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)  // a page has no network interfaces to list
   ifaddrs* list = nullptr;
   if (getifaddrs(&list) != 0) return out;
   for (ifaddrs* a = list; a; a = a->ifa_next) {
