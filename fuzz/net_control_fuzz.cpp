@@ -1,0 +1,14 @@
+// Control messages: leave, pause, ready, resume request.
+#include "net_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace px::net;
+  pxfuzz::CheckDecoder<Control>(
+      data, size, MessageKind::Control, DecodeControl,
+      [](const Control& m) {
+        FUZZ_CHECK(m.tag.token != 0);
+        FUZZ_CHECK(m.code >= ControlCode::Leave && m.code <= ControlCode::ResumeRequest);
+      },
+      pxfuzz::Encoding::kOneForm);
+  return 0;
+}
