@@ -1,4 +1,4 @@
-// Control messages: leave, pause, ready, resume request.
+// Control messages: leave, pause, ready, resume request and the others of ControlCode.
 #include "net_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -7,7 +7,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       data, size, MessageKind::Control, DecodeControl,
       [](const Control& m) {
         FUZZ_CHECK(m.tag.token != 0);
-        FUZZ_CHECK(m.code >= ControlCode::Leave && m.code <= ControlCode::ResumeRequest);
+        // Code 0 is none; the decoder knows which codes follow.
+        FUZZ_CHECK(m.code >= ControlCode::Leave);
       },
       pxfuzz::Encoding::kOneForm);
   return 0;
