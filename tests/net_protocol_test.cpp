@@ -190,7 +190,7 @@ TEST(NetProtocol, OutOfRangeFieldsAreRefused) {
       {"total of 0", chunk, chunkTotal, 0, Accepts(DecodeStateChunk)},
       {"total over the limit", chunk, chunkTotal + 3, 0x7f, Accepts(DecodeStateChunk)},
       {"unknown control", control, 7, 0, Accepts(DecodeControl)},
-      {"unknown control past the last", control, 7, 5, Accepts(DecodeControl)},
+      {"unknown control past the last", control, 7, 6, Accepts(DecodeControl)},
       {"unknown refusal", refuse, 1, 3, Accepts(DecodeRefuse)},
       {"control character in a version", hello, versionStart, '\n', Accepts(DecodeHello)},
       {"version longer than its bytes", hello, versionStart - 1, 60, Accepts(DecodeHello)},

@@ -124,6 +124,7 @@ enum class ControlCode : uint8_t {
   Pause = 2,          // play stands still (no packets for too long)
   Ready = 3,          // a transfer was loaded; play may go on from arg = its frame
   ResumeRequest = 4,  // the link is back: send the state to resume from
+  Finished = 5,       // this machine's game is over, confirmed, after arg frames
 };
 struct Control {
   SessionTag tag;
