@@ -114,9 +114,11 @@ class SdlPlatform : public Platform {
   Uint32 TargetFormat() const;
   void SetPacing(bool paced, int refresh);
   void SleepUntil(double deadlineMs);
+  void PaceBeforePresent();
   void PaceAfterPresent();
   double NowMs() const;
   void LoadChunk(Sound& sound);
+  void CloseAudio();
   void NoteUnwritableSettings(const std::string& name);
   Size WindowedSize() const;
   DisplayScale CurrentScale() const;
