@@ -243,7 +243,8 @@ TEST(NetSession, LocalKeyActsInTheNextFrameAsOffline) {
     if (!host.Turn(now)) continue;
     offline.program->Step();
     ++hostFrames;
-    if (hostFrames >= 98) ASSERT_EQ(host.session->Digest(), PlayDigest(*offline.g)) << "frame " << hostFrames;
+    if (hostFrames < 98) continue;
+    ASSERT_EQ(host.session->Digest(), PlayDigest(*offline.g)) << "frame " << hostFrames;
   }
   EXPECT_EQ(hostFrames, 130u);
   const int c = host.m.g->crew.ActiveCrew[1];
