@@ -22,6 +22,7 @@
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/verbose.h"
 #include "platform/sdl/win_console.h"
+#include "net/online_options.h"
 #include "shell/command_line.h"
 #include "shell/demo_modes.h"
 #include "shell/program.h"
@@ -127,7 +128,13 @@ int main(int argc, char** argv) {
     return 0;
   }
   px::SetVerbose(options.verbose);
+  px::net::NetOptions online;
+  if (px::net::WantsOnline(options) && !px::net::TakeOnlineOptions(options, online, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
   px::SdlPlatform platform;
+  px::net::QuietPlatform quiet(platform);
   px::DemoModes demo(options);
   if (!demo.Load(platform)) return px::kBadDemoStatus;
   platform.SetFlatOut(demo.flatOut());
@@ -137,18 +144,22 @@ int main(int argc, char** argv) {
   }
   platform.UseDisplayConfig(WithCommandLine(platform.ReadDisplayConfig(), options));
   VerboseFileLocations(platform.fileLocations());
-  auto game = std::make_unique<px::Game>(&platform);
+  const bool isOnline = px::net::WantsOnline(options);
+  auto game = std::make_unique<px::Game>(isOnline ? static_cast<px::Platform*>(&quiet) : &platform);
   px::Program program(*game, demo.programOptions());
   demo.Attach(*game, program);
   // Chosen on the command line as CHANGE MODE would: kept in api.dat when the game display opens.
   if (options.renderer == "opengl") game->launcher.launcherChoice = 0;
   if (options.renderer == "software") game->launcher.launcherChoice = 1;
+  std::unique_ptr<px::net::NetGame> net;
+  if (isOnline) net = std::make_unique<px::net::NetGame>(*game, quiet, online);
   FrameStats stats;
   SetupScript setup;
   const long limit = FrameLimit();
   for (long frames = 0; !program.ended(); ++frames) {
     if (limit > 0 && frames >= limit) return demo.Finish(*game, 0);
-    program.Step();
+    if (net) net->Step(program);
+    else program.Step();
     stats.Presented(game->shell.screenState == px::Play && program.phase() != px::Phase::Ended);
     setup.AfterPass(*game);
     if (demo.AfterStep()) return demo.Finish(*game, 0);

@@ -155,8 +155,10 @@ struct OnlineRun {
 
 // Host and guest over a link of `delay` turns each way until the game's end
 // is confirmed on both.
-OnlineRun PlayOnline(Script p1, Script p2, int linkDelay, uint32_t frames, int netDelay = 0) {
+OnlineRun PlayOnline(Script p1, Script p2, int linkDelay, uint32_t frames, int netDelay = 0, int dropEvery = 0) {
   auto [a, b] = MemoryLink::Pair(linkDelay);
+  a->DropEvery(dropEvery);
+  b->DropEvery(dropEvery);
   Side host(std::move(p1), *a, Options(true, frames, netDelay));
   Side guest(std::move(p2), *b, Options(false, 0, netDelay));
   host.session->StartGame(kSeed);
@@ -188,11 +190,13 @@ TEST(NetSession, DelayedLinkEndsInTheOneKeyboardDigest) {
   struct Case {
     int linkDelay;
     int netDelay;
+    int dropEvery;   // unreliable messages lost: the late inputs come with the digest check
   };
-  for (const Case c : {Case{0, 0}, Case{3, 0}, Case{6, 0}, Case{4, 2}}) {
-    SCOPED_TRACE("link delay " + std::to_string(c.linkDelay) + ", net delay " + std::to_string(c.netDelay));
+  for (const Case c : {Case{0, 0, 0}, Case{3, 0, 0}, Case{6, 0, 0}, Case{4, 2, 0}, Case{5, 0, 2}}) {
+    SCOPED_TRACE("link delay " + std::to_string(c.linkDelay) + ", net delay " + std::to_string(c.netDelay) +
+                 ", loss 1 in " + std::to_string(c.dropEvery));
     const uint64_t expected = c.netDelay == 0 ? offline : OfflineDigest(BusyAs(0), BusyAs(5), c.netDelay, kFrames);
-    const OnlineRun r = PlayOnline(BusyAs(0), BusyAs(5), c.linkDelay, kFrames, c.netDelay);
+    const OnlineRun r = PlayOnline(BusyAs(0), BusyAs(5), c.linkDelay, kFrames, c.netDelay, c.dropEvery);
     EXPECT_EQ(DigestHex(r.hostDigest), DigestHex(expected));
     EXPECT_EQ(DigestHex(r.guestDigest), DigestHex(expected));
     EXPECT_EQ(r.host.resyncs + r.guest.resyncs, 0u);

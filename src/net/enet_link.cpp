@@ -152,7 +152,7 @@ std::unique_ptr<EnetLink> EnetLink::Join(const Endpoint& to, const Identity& me,
     error = "cannot connect to " + to.host;
     return nullptr;
   }
-  link->message_ = "no answer from " + to.host + ":" + std::to_string(to.port);
+  link->message_ = "px719: cannot join: no answer from " + to.host + ":" + std::to_string(to.port);
   return link;
 }
 

@@ -16,6 +16,11 @@ void QuietPlatform::EndRerun() {
   log_.swap(kept);
 }
 
+void QuietPlatform::StopTracking() {
+  tracking_ = false;
+  log_.clear();
+}
+
 void QuietPlatform::Forget(uint32_t frame) {
   while (!log_.empty() && log_.front().frame < frame) log_.pop_front();
 }
@@ -31,6 +36,7 @@ QuietPlatform::Started* QuietPlatform::Again(Call call, int arg, const std::stri
 }
 
 void QuietPlatform::Remember(Call call, int arg, const std::string& file, int result) {
+  if (!tracking_) return;
   log_.push_back(Started{frame_, call, arg, file, result, true});
 }
 

@@ -19,8 +19,11 @@ class QuietPlatform : public Platform {
  public:
   explicit QuietPlatform(Platform& real) : real_(real) {}
 
-  // The frame of play now running (forward or again).
-  void SetFrame(uint32_t frame) { frame_ = frame; }
+  // The frame of play now running (forward or again); calls are remembered
+  // from now on until StopTracking.
+  void SetFrame(uint32_t frame) { frame_ = frame, tracking_ = true; }
+  // Outside the frames of play nothing runs again: forgets all, remembers nothing.
+  void StopTracking();
   // Frames from `frame` on run again until EndRerun.
   void BeginRerun(uint32_t frame);
   void EndRerun();
@@ -111,6 +114,7 @@ class QuietPlatform : public Platform {
   Platform& real_;
   uint32_t frame_ = 0;
   bool rerunning_ = false;
+  bool tracking_ = false;
   bool muted_ = false;
   uint32_t started_ = 0;
   std::deque<Started> log_;

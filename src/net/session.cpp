@@ -23,6 +23,7 @@ constexpr int kMaxMessagesPerService = 256;
 // Frames of the other player's input further ahead than this cannot be genuine.
 constexpr uint32_t kFarAhead = kMaxBatchFrames + kRollbackWindow + kMaxNetDelay;
 constexpr uint32_t kPlausibleRttMs = 10000;
+constexpr uint32_t kLogInterval = 600;   // frames between --verbose lines
 // The value the test hook changes: crew member 1's ammunition.
 constexpr int kDivergedCrew = 1;
 
@@ -148,8 +149,8 @@ void Session::OnInputs(const InputBatch& b, uint32_t& rollbackFrom) {
 
 void Session::OnDigest(const DigestCheck& d) {
   if (d.frame == 0 || d.frame > frame_ + kFarAhead) return;
+  // Compared once the inputs that came with it have corrected this game.
   peerDigests_[d.frame] = d.digest;
-  CheckDigests();
 }
 
 void Session::OnChunk(const StateChunk& c) {
@@ -276,7 +277,7 @@ void Session::BeginGame(const DemoHeader& h, uint32_t frameLimit) {
   checkedUpTo_ = 0;
   recording_ = DemoEncoder{};
   recorded_ = 0;
-  quiet_.Forget(UINT32_MAX);
+  quiet_.StopTracking();
   stage_ = Stage::Playing;
 }
 
@@ -317,11 +318,23 @@ void Session::Filter(const Game&, RawInput& raw) {
   SendInputs();
 }
 
+void Session::BeforePresent(Game& g) {
+  if (!inPass_ || g.shell.debugOverlay != 1) return;
+  g.gfx.DrawText(20, 60, "RTT: " + std::to_string(stats_.rttMs) + " MS");
+  g.gfx.DrawText(20, 80, "ROLLBACK: " + std::to_string(stats_.rollbacks) + " TIMES, " +
+                             std::to_string(stats_.rolledBackFrames) + " FRAMES");
+  g.gfx.DrawText(20, 100, "RESYNCS: " + std::to_string(stats_.resyncs));
+}
+
 void Session::AfterPass(Game& g) {
   if (!inPass_) return;
   inPass_ = false;
   AfterFrame(frame_);
   ++frame_;
+  if (frame_ % kLogInterval == 0)
+    Log("netplay: frame " + std::to_string(frame_) + ", rtt " + std::to_string(stats_.rttMs) + " ms, " +
+        std::to_string(stats_.rollbacks) + " rollbacks (" + std::to_string(stats_.rolledBackFrames) + " frames), " +
+        std::to_string(stats_.resyncs) + " resyncs");
   if (!InGameScreens(g)) gameOver_ = true;
   if (overlayAsked_) g.shell.debugOverlay = g.shell.debugOverlay == 1 ? 0 : 1;
   overlayAsked_ = false;
@@ -422,7 +435,7 @@ void Session::CheckDigests() {
     const uint32_t frame = it->first;
     if (frame > checkedUpTo_) {
       DigestCheck d{Tag(), frame, it->second};
-      link_.Send(Encode(d), false);
+      link_.Send(Encode(d), true);
       checkedUpTo_ = frame;
     }
     auto peer = peerDigests_.find(frame);
@@ -460,7 +473,7 @@ void Session::FinishGame() {
   ++gamesFinished_;
   LeaveForMainMenu(g_, own_);
   quiet_.SetMuted(false);
-  quiet_.Forget(UINT32_MAX);
+  quiet_.StopTracking();
   stage_ = peerFinished_ ? Stage::Lobby : Stage::Finishing;
   if (peerFinished_ && peerFinishedAt_ != frame_)
     Log("netplay: the other game ended after " + std::to_string(peerFinishedAt_) + " frames");
@@ -480,7 +493,7 @@ void Session::EndSession(SessionEnd why) {
   inPass_ = false;
   if (playing) LeaveForMainMenu(g_, own_);
   quiet_.SetMuted(false);
-  quiet_.Forget(UINT32_MAX);
+  quiet_.StopTracking();
 }
 
 // ---------------------------------------------------------------- whole states

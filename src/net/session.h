@@ -83,6 +83,8 @@ class Session : public InputFilter, public PassHook {
   void Leave();
 
   void Filter(const Game& g, RawInput& raw) override;
+  // With the F12 overlay on: round-trip time, corrections and resyncs.
+  void BeforePresent(Game& g) override;
   void AfterPass(Game& g) override;
 
   // A game is being played (or started, or its end confirmed).
