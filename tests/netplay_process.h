@@ -41,7 +41,7 @@ inline std::vector<std::string> TextLines(const std::string& text) {
 class Process {
  public:
   Process(const std::string& name, const std::string& command) : name_(name) {
-    const std::string line = "exec " + command + " >" + name + ".out 2>" + name + ".err";
+    const std::string line = command + " >" + name + ".out 2>" + name + ".err";
     pid_ = fork();
     if (pid_ == 0) {
       setpgid(0, 0);  // its own group, so that a kill reaches what it started
@@ -53,6 +53,13 @@ class Process {
   Process& operator=(const Process&) = delete;
   ~Process() {
     if (running()) Kill();
+  }
+
+  // True once the process has ended (its status is then kept).
+  bool Exited() {
+    int raw = 0;
+    if (running() && waitpid(pid_, &raw, WNOHANG) == pid_) Finish(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1);
+    return !running();
   }
 
   // The exit status, or -1 when the process did not end by itself within
