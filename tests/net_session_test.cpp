@@ -16,6 +16,7 @@
 #include "net/session.h"
 #include "shell/program.h"
 #include "shell_fixture.h"
+#include "state/state_codec.h"
 #include "ui/settings.h"
 
 namespace px::net {
@@ -339,6 +340,36 @@ TEST(NetSession, SettingsThatChangeTheGameComeFromTheHost) {
   EXPECT_TRUE(px::testing::Matching(guest.m.platform.TakeSoundLog(), "sound ").empty());
   // Back to its own settings after the game.
   EXPECT_EQ(guest.m.g->Settings[SetSound], 0);
+}
+
+// One value changed on the guest is found at the next digest check and
+// repaired by the host's whole state; the game ends as if nothing happened.
+TEST(NetSession, DivergenceIsRepairedByTheHostsState) {
+  TempWorkDir dir;
+  constexpr uint32_t kFrames = 300;
+  const uint64_t offline = OfflineDigest(BusyAs(0), BusyAs(5), 0, kFrames);
+  StateCodec codec{[](const Game& g) { return EncodeState(g); },
+                   [](const std::vector<uint8_t>& b, Game& g, std::string* why) { return DecodeState(b, g, why); }};
+  auto [a, b] = MemoryLink::Pair(3);
+  SessionOptions hostOptions = Options(true, kFrames), guestOptions = Options(false, 0);
+  hostOptions.codec = guestOptions.codec = codec;
+  guestOptions.divergeAt = 100;
+  Side host(BusyAs(0), *a, hostOptions);
+  Side guest(BusyAs(5), *b, guestOptions);
+  host.session->StartGame(kSeed);
+  uint32_t now = 1;
+  for (int turn = 0; turn < 5000 && !(host.session->betweenGames() && guest.session->betweenGames()); ++turn) {
+    a->Advance();
+    b->Advance();
+    host.Turn(now);
+    guest.Turn(now);
+    now += 16;
+  }
+  ASSERT_TRUE(host.session->betweenGames() && guest.session->betweenGames());
+  EXPECT_EQ(host.session->stats().resyncs, 1u);
+  EXPECT_EQ(guest.session->stats().resyncs, 1u);
+  EXPECT_EQ(host.session->digest(), offline);
+  EXPECT_EQ(guest.session->digest(), offline);
 }
 
 TEST(NetSession, LeavingEndsBothSessions) {

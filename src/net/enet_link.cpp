@@ -109,7 +109,8 @@ EnetLink::~EnetLink() {
   if (host_) enet_host_destroy(host_);
 }
 
-std::unique_ptr<EnetLink> EnetLink::Listen(uint16_t port, const Identity& me, std::string& error) {
+std::unique_ptr<EnetLink> EnetLink::Listen(uint16_t port, const Identity& me, std::string& error,
+                                           const char* only) {
   if (!InitEnet()) {
     error = "the network library could not start";
     return nullptr;
@@ -117,6 +118,10 @@ std::unique_ptr<EnetLink> EnetLink::Listen(uint16_t port, const Identity& me, st
   ENetAddress address;
   address.host = ENET_HOST_ANY;
   address.port = port;
+  if (only && enet_address_set_host_ip(&address, only) != 0) {
+    error = std::string("bad address ") + only;
+    return nullptr;
+  }
   ENetHost* host = enet_host_create(&address, kPeers, kChannels, 0, 0);
   if (!host) {
     error = "cannot listen on UDP port " + std::to_string(port) + " (is it in use?)";
@@ -305,6 +310,12 @@ void EnetLink::Close() {
   if (peer_) enet_peer_reset(peer_);
   peer_ = nullptr;
   state_ = Handshake::Failed;
+}
+
+uint16_t EnetLink::port() const {
+  ENetAddress address{};
+  if (enet_socket_get_address(host_->socket, &address) != 0) return 0;
+  return address.port;
 }
 
 uint64_t EnetLink::wireBytesSent() const { return host_->totalSentData; }

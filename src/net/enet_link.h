@@ -42,13 +42,16 @@ class EnetLink : public Link {
   EnetLink(const EnetLink&) = delete;
   EnetLink& operator=(const EnetLink&) = delete;
 
-  // Listens on `port` (every local IPv4 address); null with `error` set when it cannot.
-  static std::unique_ptr<EnetLink> Listen(uint16_t port, const Identity& me, std::string& error);
+  // Listens on `port` of every local IPv4 address (or of `address` only);
+  // null with `error` set when it cannot.
+  static std::unique_ptr<EnetLink> Listen(uint16_t port, const Identity& me, std::string& error,
+                                          const char* address = nullptr);
   static std::unique_ptr<EnetLink> Join(const Endpoint& to, const Identity& me, std::string& error);
 
   // Runs ENet for a bounded number of events; while the handshake is not
   // done, takes it one step further.
   Handshake Service(uint32_t nowMs);
+  Handshake state() const { return state_; }
   // The session token of the handshake.
   uint32_t token() const { return token_; }
   // The line that says why the handshake failed or was refused; for a host,
@@ -56,6 +59,8 @@ class EnetLink : public Link {
   const std::string& message() const { return message_; }
   // A host turned a guest away since the last call (mismatch).
   bool TakeTurnedAway();
+  // The UDP port this end uses (the one chosen when listening on port 0).
+  uint16_t port() const;
   // ENet's own bytes on the wire, headers included.
   uint64_t wireBytesSent() const;
   uint64_t wireBytesReceived() const;

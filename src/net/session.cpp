@@ -24,8 +24,8 @@ constexpr int kMaxMessagesPerService = 256;
 constexpr uint32_t kFarAhead = kMaxBatchFrames + kRollbackWindow + kMaxNetDelay;
 constexpr uint32_t kPlausibleRttMs = 10000;
 constexpr uint32_t kLogInterval = 600;   // frames between --verbose lines
-// The value the test hook changes: crew member 1's ammunition.
-constexpr int kDivergedCrew = 1;
+// The value the test hook changes: player 1's score, which nothing resets.
+constexpr int kScoreStat = 5;
 
 }  // namespace
 
@@ -346,8 +346,8 @@ void Session::AfterPass(Game& g) {
 // of every 60th frame.
 void Session::AfterFrame(uint32_t frame) {
   if (options_.divergeAt >= 0 && frame == static_cast<uint32_t>(options_.divergeAt)) {
-    g_.crew.CrewTable[kDivergedCrew].ammo ^= 1;
-    Log("netplay: test hook: changed crew 1's ammunition after frame " + std::to_string(frame));
+    g_.crew.PlayerStats[1][kScoreStat] += 1;
+    Log("netplay: test hook: changed player 1's score after frame " + std::to_string(frame));
   }
   const uint32_t run = frame + 1;
   if (run % kDigestInterval == 0) ownDigests_[run] = Digest();

@@ -11,8 +11,8 @@
 // rollbacks=R resyncs=S"; status 0 for the three, 1 when the connection was
 // refused, failed or lost, 2 for a bad command line.
 //
-// Test hook: PX719_NET_DIVERGE_AT=FRAME changes crew member 1's ammunition
-// on this side after that frame, so that the digest check and the resync can
+// Test hook: PX719_NET_DIVERGE_AT=FRAME adds 1 to player 1's score on this
+// side after that frame, so that the digest check and the resync can
 // be seen to work.
 #include "netplay_run.h"
 
