@@ -6,7 +6,6 @@
 // machine; garbage at the host's port changes nothing.
 #include <random>
 
-#include "net/enet_link.h"
 #include "net/protocol.h"
 #include "netplay_session.h"
 #include "shell_fixture.h"
@@ -141,66 +140,28 @@ std::string GameVersion() {
   return name == "px719" ? number : "";
 }
 
-uint32_t NowMs() {
-  using namespace std::chrono;
-  return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
-// Services the link until its handshake is over, for at most 20 s.
-net::Handshake Settle(net::EnetLink& link) {
-  net::Handshake h = net::Handshake::Working;
-  for (const uint32_t start = NowMs(); h == net::Handshake::Working && NowMs() - start < 20000;) {
-    h = link.Service(NowMs());
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return h;
-}
-
-// A machine of another version, made of the game's own transport, meets
-// the real driver: as a guest of the real host, then as the host of the real
-// guest. Both real sides refuse with one line that names both versions, and
-// end with status 1.
+// One side stands in for another version (PX719_NET_VERSION), the host and
+// then the guest: both refuse with one line that names both versions, and
+// both end with status 1.
 TEST(NetplayHandshake, VersionMismatchIsRefusedOnBothSidesNamingBothVersions) {
   testing::TempWorkDir dir;
   const std::string ours = GameVersion();
   ASSERT_FALSE(ours.empty());
-  net::Identity other;
-  other.gameVersion = "0.9.9";
-  std::string error;
-  {
+  for (const bool otherIsHost : {true, false}) {
+    SCOPED_TRACE(otherIsHost ? "the host is 0.9.9" : "the guest is 0.9.9");
+    const std::string other = "PX719_NET_VERSION=0.9.9 ";
     const int port = testing::FreeUdpPort();
-    testing::Process host("host", testing::Headless() + " --seed 1 --host " + std::to_string(port) +
-                                      " --autopilot --frames 600");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    auto guest = net::EnetLink::Join({"127.0.0.1", uint16_t(port)}, other, error);
-    ASSERT_TRUE(guest) << error;
-    EXPECT_EQ(Settle(*guest), net::Handshake::Refused) << guest->message();
-    EXPECT_NE(guest->message().find("the host's is " + ours + " ("), std::string::npos) << guest->message();
-    EXPECT_EQ(host.Wait(60), 1) << host.err();
-    const auto refusal = LinesWith(host.out() + host.err(), "0.9.9");
-    ASSERT_EQ(refusal.size(), 1u) << host.err();
-    EXPECT_NE(refusal[0].find(ours), std::string::npos) << refusal[0];
-  }
-  {
-    const int port = testing::FreeUdpPort();
-    auto host = net::EnetLink::Listen(uint16_t(port), other, error);
-    ASSERT_TRUE(host) << error;
-    testing::Process guest("guest", testing::Headless() + " --join 127.0.0.1:" + std::to_string(port) +
-                                        " --autopilot");
-    for (const uint32_t start = NowMs(); !host->TakeTurnedAway() && NowMs() - start < 20000;) {
-      host->Service(NowMs());
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    testing::Process host("host", (otherIsHost ? other : "") + testing::Headless() + " --seed 1 --host " +
+                                      std::to_string(port) + " --autopilot --frames 600");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    testing::Process guest("guest", (otherIsHost ? "" : other) + testing::Headless() + " --join 127.0.0.1:" +
+                                        std::to_string(port) + " --autopilot");
+    for (testing::Process* p : {&guest, &host}) {
+      EXPECT_EQ(p->Wait(60), 1) << p->out() << p->err();
+      const auto refusal = LinesWith(p->out() + p->err(), "0.9.9 (");
+      ASSERT_EQ(refusal.size(), 1u) << p->out() << p->err();
+      EXPECT_NE(refusal[0].find(ours + " ("), std::string::npos) << refusal[0];
     }
-    EXPECT_NE(host->message().find("the guest's is " + ours + " ("), std::string::npos) << host->message();
-    // Keep answering until the refusal has been delivered and the guest is gone.
-    for (const uint32_t start = NowMs(); !guest.Exited() && NowMs() - start < 20000;) {
-      host->Service(NowMs());
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_EQ(guest.Wait(30), 1) << guest.err();
-    const auto refusal = LinesWith(guest.out() + guest.err(), "0.9.9");
-    ASSERT_EQ(refusal.size(), 1u) << guest.err();
-    EXPECT_NE(refusal[0].find(ours), std::string::npos) << refusal[0];
   }
 }
 
