@@ -106,7 +106,7 @@ void VerboseFileLocations(const px::FileLocations& files) {
   if (!files.settingsRelocated()) settings = here.string();
   if (settings.empty()) settings = "nowhere (no user data directory: HOME is not set), defaults";
   px::VerboseLine("music: " + music);
-  px::VerboseLine("settings: " + settings + " (opt.dat, api.dat, display.cfg)");
+  px::VerboseLine("settings: " + settings + " (opt.dat, api.dat, display.cfg, save.dat)");
 }
 
 }  // namespace
@@ -146,11 +146,14 @@ int main(int argc, char** argv) {
   VerboseFileLocations(platform.fileLocations());
   const bool isOnline = px::net::WantsOnline(options);
   auto game = std::make_unique<px::Game>(isOnline ? static_cast<px::Platform*>(&quiet) : &platform);
-  px::Program program(*game, demo.programOptions());
+  px::ProgramOptions programOptions = demo.programOptions();
+  programOptions.keptGameNote = px::VerboseLine;
+  // An online game is the two machines' together: it is not kept in save.dat.
+  if (isOnline) programOptions.keepGame = false;
+  px::Program program(*game, programOptions);
   demo.Attach(*game, program);
   // Chosen on the command line as CHANGE MODE would: kept in api.dat when the game display opens.
-  if (options.renderer == "opengl") game->launcher.launcherChoice = 0;
-  if (options.renderer == "software") game->launcher.launcherChoice = 1;
+  if (px::RendererChoice(options) >= 0) game->launcher.launcherChoice = px::RendererChoice(options);
   std::unique_ptr<px::net::NetGame> net;
   if (isOnline) net = std::make_unique<px::net::NetGame>(*game, quiet, online);
   FrameStats stats;

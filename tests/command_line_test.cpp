@@ -29,6 +29,10 @@ TEST(CommandLine, DisplayOptionsAreParsedAndTheLastChoiceWins) {
   ASSERT_TRUE(Parse({"--windowed", "--renderer", "software", "--scale", "integer", "--verbose"}, c, error));
   EXPECT_EQ(c.displayMode, "windowed");
   EXPECT_EQ(c.renderer, "software");
+  EXPECT_EQ(RendererChoice(c), 1);
+  ASSERT_TRUE(Parse({"--renderer", "opengl"}, c, error));
+  EXPECT_EQ(RendererChoice(c), 0);
+  EXPECT_EQ(RendererChoice(CommandLine{}), -1);
   EXPECT_EQ(c.scale, "integer");
   EXPECT_TRUE(c.verbose);
   ASSERT_TRUE(Parse({"--windowed", "--fullscreen", "--scale", "integer", "--scale", "fit"}, c, error));
@@ -65,11 +69,12 @@ TEST(CommandLine, UsagePageHasOneLinePerOption) {
   const std::string usage = UsageText();
   for (const char* option : {"--help", "--version", "--windowed", "--fullscreen", "--renderer opengl|software",
                              "--scale fit|integer", "--verbose", "--record FILE", "--playdemo FILE",
-                             "--timedemo FILE", "--no-attract"}) {
+                             "--timedemo FILE", "--no-attract", "--host [PORT]", "--join HOST[:PORT]",
+                             "--net-delay 0|1|2|3|4|5|6|7|8"}) {
     const std::string line = std::string("\n  ") + option + " ";
     EXPECT_NE(usage.find(line), std::string::npos) << option;
   }
-  EXPECT_EQ(std::count(usage.begin(), usage.end(), '\n'), 12) << "a usage line and one per option";
+  EXPECT_EQ(std::count(usage.begin(), usage.end(), '\n'), 15) << "a usage line and one per option";
 }
 
 // ---------------------------------------------------------------- the real binary
@@ -178,7 +183,7 @@ TEST(RealGameUnderXvfbCommandLine, RendererWindowedAndVerboseTakeEffect) {
   for (const std::string& line : std::vector<std::string>{
            "px719: video driver: x11\n", "px719: renderer: software\n",
         "px719: display: window 1024 x 768, scale fit\n", "px719: audio device: dummy driver, 44100 Hz, 2 channels\n",
-        "px719: music: " + here + "/data/music\n", "px719: settings: " + here + " (opt.dat, api.dat, display.cfg)\n"})
+        "px719: music: " + here + "/data/music\n", "px719: settings: " + here + " (opt.dat, api.dat, display.cfg, save.dat)\n"})
     EXPECT_NE(r.err.find(line), std::string::npos) << line << "in:\n" << r.err;
   EXPECT_NE(testing::ReadBytes("display.cfg").size(), 0u) << "--windowed is remembered";
 }

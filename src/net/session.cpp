@@ -18,7 +18,7 @@ namespace {
 constexpr int kLocalSettings[] = {SetMusic, SetMinimap, SetCompass, SetBioTrace};
 constexpr int kArmed = 2;
 constexpr int kPlayers = 2;
-constexpr uint32_t kKeepAliveMs = 16;
+constexpr uint32_t kKeepAliveMs = 50;   // frames send their own batch; this is for waits
 constexpr int kMaxMessagesPerService = 256;
 // Frames of the other player's input further ahead than this cannot be genuine.
 constexpr uint32_t kFarAhead = kMaxBatchFrames + kRollbackWindow + kMaxNetDelay;
@@ -35,7 +35,8 @@ Session::Session(Game& g, QuietPlatform& quiet, Link& link, SessionOptions optio
       link_(link),
       options_(std::move(options)),
       own_(SavePlayerSetup(g)),
-      ring_(new Snapshot[kRing]) {
+      ring_(new Snapshot[kRing]),
+      scratch_(new Snapshot) {
   options_.delay = std::clamp(options_.delay, 0, kMaxNetDelay);
 }
 
@@ -60,13 +61,14 @@ void Session::Service(uint32_t nowMs) {
   if (lost_ && !wasLost) Log("netplay: connection lost, waiting");
   if (!lost_ && wasLost) {
     Log("netplay: connection back after " + std::to_string(silentMs_) + " ms");
-    if (options_.host && stage_ == Stage::Playing && options_.codec.encode) resyncDue_ = true;
+    if (options_.host && stage_ == Stage::Playing && options_.codec.encode) resumeDue_ = true;
   }
   if (!link_.Open() || silentMs_ >= kGiveUpAfterMs) return EndSession(SessionEnd::Lost);
   if (rollbackFrom < frame_ && stage_ == Stage::Playing) Rollback(rollbackFrom);
   if (stage_ == Stage::Playing) RecordConfirmed(), CheckDigests();
   if (nowMs - lastSent_ >= kKeepAliveMs) {
-    if (stage_ == Stage::Playing) SendInputs();
+    // A finished game still owes the other its last inputs, if they were lost.
+    if (inGame()) SendInputs();
     else SendAck();
   }
 }
@@ -204,7 +206,7 @@ void Session::OnControl(const Control& c) {
       if (stage_ == Stage::Finishing) stage_ = Stage::Lobby;
       break;
     case ControlCode::ResumeRequest:
-      if (options_.host && stage_ == Stage::Playing && options_.codec.encode) resyncDue_ = true;
+      if (options_.host && stage_ == Stage::Playing && options_.codec.encode) resumeDue_ = true;
       break;
     case ControlCode::Pause: break;
   }
@@ -271,7 +273,7 @@ void Session::BeginGame(const DemoHeader& h, uint32_t frameLimit) {
   used_.clear();
   peerAck_ = 0;
   base_ = 0;
-  gameOver_ = peerFinished_ = resyncDue_ = waitingForReady_ = false;
+  gameOver_ = peerFinished_ = resyncDue_ = resumeDue_ = waitingForReady_ = false;
   ownDigests_.clear();
   peerDigests_.clear();
   checkedUpTo_ = 0;
@@ -284,8 +286,8 @@ void Session::BeginGame(const DemoHeader& h, uint32_t frameLimit) {
 bool Session::ReadyForFrame() {
   if (stage_ != Stage::Playing || lost_ || waitingForReady_) return false;
   const bool confirmed = Confirmed() == frame_;
-  if (resyncDue_) {
-    if (confirmed) SendState(TransferKind::Resync);
+  if (resyncDue_ || resumeDue_) {
+    if (confirmed) SendState(resyncDue_ ? TransferKind::Resync : TransferKind::Resume);
     return false;
   }
   if (gameOver_ || (frameLimit_ > 0 && frame_ >= frameLimit_)) {
@@ -342,15 +344,12 @@ void Session::AfterPass(Game& g) {
   leaveAsked_ = false;
 }
 
-// What follows a frame on both runs: the test hook's change and the digest
-// of every 60th frame.
+// What follows a frame on both runs: the test hook's change.
 void Session::AfterFrame(uint32_t frame) {
   if (options_.divergeAt >= 0 && frame == static_cast<uint32_t>(options_.divergeAt)) {
     g_.crew.PlayerStats[1][kScoreStat] += 1;
     Log("netplay: test hook: changed player 1's score after frame " + std::to_string(frame));
   }
-  const uint32_t run = frame + 1;
-  if (run % kDigestInterval == 0) ownDigests_[run] = Digest();
 }
 
 RawInput Session::FrameRaw(uint32_t frame, FrameInput remote) const {
@@ -427,17 +426,31 @@ void Session::RecordConfirmed() {
   }
 }
 
-// Each confirmed 60th frame's digest goes to the other machine once; a
-// difference is logged on both, and the host sends its state.
+// The play digest after `frames` frames, a confirmed frame of the last few:
+// the live state, or the snapshot taken before the next frame.
+uint64_t Session::DigestAfter(uint32_t frames) {
+  if (frames == frame_) return Digest();
+  Save(g_, *scratch_);
+  Restore(Slot(frames), g_);
+  const uint64_t d = Digest();
+  Restore(*scratch_, g_);
+  return d;
+}
+
+// Each 60th frame's digest, once it is confirmed (never again after a
+// correction, never inside one), goes to the other machine; a difference is
+// logged on both, and the host sends its state.
 void Session::CheckDigests() {
   const uint32_t confirmed = Confirmed();
+  for (uint32_t c = (checkedUpTo_ / kDigestInterval + 1) * kDigestInterval; c <= confirmed; c += kDigestInterval) {
+    checkedUpTo_ = c;
+    if (frame_ - c >= kRing) continue;   // cannot happen: the game waits first
+    const uint64_t d = DigestAfter(c);
+    ownDigests_[c] = d;
+    link_.Send(Encode(DigestCheck{Tag(), c, d}), true);
+  }
   for (auto it = ownDigests_.begin(); it != ownDigests_.end() && it->first <= confirmed;) {
     const uint32_t frame = it->first;
-    if (frame > checkedUpTo_) {
-      DigestCheck d{Tag(), frame, it->second};
-      link_.Send(Encode(d), true);
-      checkedUpTo_ = frame;
-    }
     auto peer = peerDigests_.find(frame);
     if (peer == peerDigests_.end()) {
       ++it;
@@ -499,7 +512,7 @@ void Session::EndSession(SessionEnd why) {
 // ---------------------------------------------------------------- whole states
 
 void Session::SendState(TransferKind what) {
-  resyncDue_ = false;
+  resyncDue_ = resumeDue_ = false;
   const std::vector<uint8_t> bytes = options_.codec.encode(g_);
   for (size_t at = 0; at < bytes.size(); at += kMaxStateChunkBytes) {
     StateChunk c;
@@ -513,7 +526,7 @@ void Session::SendState(TransferKind what) {
     link_.Send(Encode(c), true);
   }
   waitingForReady_ = true;
-  ++stats_.resyncs;
+  ++(what == TransferKind::Resume ? stats_.resumes : stats_.resyncs);
   Log("netplay: sent the whole state at frame " + std::to_string(frame_) + " (" + std::to_string(bytes.size()) +
       " bytes)");
 }
@@ -531,7 +544,7 @@ void Session::LoadState(const Transfer& t) {
     return EndSession(SessionEnd::Failed);
   }
   for (int i : kLocalSettings) g_.Settings[i] = own_.Settings[i];
-  ++stats_.resyncs;
+  ++(t.what == TransferKind::Resume ? stats_.resumes : stats_.resyncs);
   Log("netplay: loaded the host's state of frame " + std::to_string(t.frame));
   const uint32_t to = frame_;
   base_ = t.frame;
@@ -561,15 +574,23 @@ void Session::SendInputs() {
   const uint32_t count = std::min<uint32_t>(known - peerAck_, kMaxBatchFrames);
   b.inputs.assign(local_.begin() + peerAck_, local_.begin() + peerAck_ + count);
   b.ack = static_cast<uint32_t>(remote_.size());
-  b.clock = {static_cast<uint16_t>(now_ | 1), peerStamp_};
+  b.clock = TakeClock();
   link_.Send(Encode(b), false);
   lastSent_ = now_;
 }
 
 void Session::SendAck() {
-  Ack a{Tag(), static_cast<uint32_t>(remote_.size()), {static_cast<uint16_t>(now_ | 1), peerStamp_}};
+  Ack a{Tag(), static_cast<uint32_t>(remote_.size()), TakeClock()};
   link_.Send(Encode(a), false);
   lastSent_ = now_;
+}
+
+// Our clock, and the other's last stamp echoed once only (0: none), so that
+// a stamp held through a wait does not count as a slow round trip.
+Clock Session::TakeClock() {
+  const Clock c{static_cast<uint16_t>(now_ | 1), peerStamp_};
+  peerStamp_ = 0;
+  return c;
 }
 
 void Session::SendControl(ControlCode code, uint32_t arg) { link_.Send(Encode(Control{Tag(), code, arg}), true); }

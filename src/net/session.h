@@ -56,7 +56,8 @@ struct SessionOptions {
 struct SessionStats {
   uint32_t rollbacks = 0;        // corrections
   uint32_t rolledBackFrames = 0; // frames simulated again
-  uint32_t resyncs = 0;
+  uint32_t resyncs = 0;          // whole states sent or loaded after a digest mismatch
+  uint32_t resumes = 0;          // ... after the link came back
   uint32_t dropped = 0;          // messages refused: malformed, foreign, stale or out of window
   uint32_t rttMs = 0;
   uint32_t maxRollback = 0;      // the deepest correction, in frames
@@ -134,6 +135,7 @@ class Session : public InputFilter, public PassHook {
   uint32_t Confirmed() const;
   void RecordConfirmed();
   void CheckDigests();
+  uint64_t DigestAfter(uint32_t frames);
   void FinishGame();
   void EndSession(SessionEnd why);
   void LoadState(const Transfer& t);
@@ -141,6 +143,7 @@ class Session : public InputFilter, public PassHook {
 
   void SendInputs();
   void SendAck();
+  Clock TakeClock();
   void SendControl(ControlCode code, uint32_t arg);
   void Log(const std::string& line) const;
   bool Mine(const SessionTag& tag);
@@ -164,6 +167,7 @@ class Session : public InputFilter, public PassHook {
   uint32_t base_ = 0;                   // no correction goes back before it (a loaded state)
   std::vector<FrameInput> local_, remote_, used_;
   std::unique_ptr<Snapshot[]> ring_;
+  std::unique_ptr<Snapshot> scratch_;
   bool inPass_ = false;
   bool stale_ = false;                  // the message being read belongs to another game
   bool gameOver_ = false;               // the game has left its screens (not yet confirmed)
@@ -173,8 +177,9 @@ class Session : public InputFilter, public PassHook {
   uint32_t peerAck_ = 0;                // the first of our frames the other has not acknowledged
 
   std::map<uint32_t, uint64_t> ownDigests_, peerDigests_;
-  uint32_t checkedUpTo_ = 0;            // digests of frames up to here were sent
+  uint32_t checkedUpTo_ = 0;            // digests of frames up to here were sent (or skipped)
   bool resyncDue_ = false;              // host: send the state once it is confirmed
+  bool resumeDue_ = false;              // host: the same, the link having come back
   bool waitingForReady_ = false;        // host: the guest is loading a state
   Transfer incoming_;
 

@@ -222,6 +222,7 @@ int main(int argc, char** argv) {
   if (px::WantsNetplay(argc, argv)) return px::RunNetplay(argc, argv);
   if (px::WantsAutopilot(argc, argv)) return px::RunAutopilot(argc, argv);
   px::ProgramOptions options;
+  options.keptGameNote = [](const std::string& text) { std::cerr << "px719-headless: " << text << "\n"; };
   options.seedFromClock = false;
   options.runLauncherAtOnce = true;
   std::string scriptName, recordFile;

@@ -233,6 +233,7 @@ int RunNetplay(int argc, char** argv) {
   options.seedFromClock = false;
   options.seed = cmd.net.seed;
   options.runLauncherAtOnce = true;
+  options.keepGame = false;   // an online game is not kept in save.dat
   Program program(g, options);
   program.RunToMainLoop();
   for (int i = 0; i < kBootPasses && !program.ended() && g.shell.screenState != MainMenu; ++i) program.Step();
