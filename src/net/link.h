@@ -31,8 +31,7 @@ class MemoryLink : public Link {
 
   void Send(const std::vector<uint8_t>& message, bool reliable) override;
   bool Receive(std::vector<uint8_t>& message) override;
-  bool Open() const override { return open_; }
-  void Close();
+  bool Open() const override { return peer_ != nullptr; }
   // One tick of this end's clock (a frame, say).
   void Advance() { ++clock_; }
   // Every n-th unreliable message is dropped (0: none).
@@ -51,7 +50,6 @@ class MemoryLink : public Link {
   int dropEvery_ = 0;
   int sentUnreliable_ = 0;
   bool cut_ = false;
-  bool open_ = true;
   std::deque<InFlight> inbox_;
 };
 

@@ -12,7 +12,7 @@ std::pair<std::unique_ptr<MemoryLink>, std::unique_ptr<MemoryLink>> MemoryLink::
 }
 
 void MemoryLink::Send(const std::vector<uint8_t>& message, bool reliable) {
-  if (!open_ || !peer_) return;
+  if (!peer_) return;
   bytesSent += message.size();
   if (!reliable) {
     ++sentUnreliable_;
@@ -27,15 +27,6 @@ bool MemoryLink::Receive(std::vector<uint8_t>& message) {
   inbox_.pop_front();
   bytesReceived += message.size();
   return true;
-}
-
-void MemoryLink::Close() {
-  open_ = false;
-  if (peer_) {
-    peer_->open_ = false;
-    peer_->peer_ = nullptr;
-  }
-  peer_ = nullptr;
 }
 
 }  // namespace px::net

@@ -130,8 +130,7 @@ void NetGame::Connect() {
     if (options_.log) options_.log(link_->message());
   }
   if (handshake_ == Handshake::Refused || handshake_ == Handshake::Failed) {
-    message_ = link_->message();
-    if (options_.log) options_.log(message_);
+    if (options_.log) options_.log(link_->message());
     ShowMessage(handshake_ == Handshake::Refused ? "THE HOST REFUSED" : "NO ANSWER FROM THE HOST");
     return;
   }

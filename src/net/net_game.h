@@ -57,9 +57,6 @@ class NetGame {
 
   Phase phase() const { return phase_; }
   const Session* session() const { return session_.get(); }
-  // The handshake's outcome while connecting (Working until it ends).
-  Handshake handshake() const { return handshake_; }
-  const std::string& message() const { return message_; }
   // Wire bytes of ENet, headers included.
   uint64_t wireBytesSent() const { return link_ ? link_->wireBytesSent() : 0; }
   uint64_t wireBytesReceived() const { return link_ ? link_->wireBytesReceived() : 0; }
@@ -85,7 +82,6 @@ class NetGame {
   std::unique_ptr<Session> session_;
   Phase phase_ = Phase::Connecting;
   Handshake handshake_ = Handshake::Working;
-  std::string message_;      // the handshake's line, for the terminal
   std::string screenText_;   // the closing message on the screen
   std::string target_;   // the guest's HOST:PORT as shown
   std::vector<std::string> addresses_;

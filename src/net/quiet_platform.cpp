@@ -43,7 +43,6 @@ void QuietPlatform::Remember(Call call, int arg, const std::string& file, int re
 int QuietPlatform::PlaySound(int sound) {
   if (Started* s = Again(Call::Sound, sound, {})) return s->result;
   const int channel = muted_ ? 0 : real_.PlaySound(sound);
-  if (channel != 0) ++started_;
   Remember(Call::Sound, sound, {}, channel);
   return channel;
 }

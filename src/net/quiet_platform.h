@@ -27,12 +27,10 @@ class QuietPlatform : public Platform {
   // Frames from `frame` on run again until EndRerun.
   void BeginRerun(uint32_t frame);
   void EndRerun();
-  bool rerunning() const { return rerunning_; }
   // Forgets what frames before `frame` started: they cannot run again.
   void Forget(uint32_t frame);
   // Sound effects off on this machine (its own sound setting).
   void SetMuted(bool muted) { muted_ = muted; }
-  uint32_t soundsStarted() const { return started_; }
 
   bool ModeExists(int w, int h, int depth, int refresh) override { return real_.ModeExists(w, h, depth, refresh); }
   bool OpenWindow(const std::string& title, int w, int h) override { return real_.OpenWindow(title, w, h); }
@@ -116,7 +114,6 @@ class QuietPlatform : public Platform {
   bool rerunning_ = false;
   bool tracking_ = false;
   bool muted_ = false;
-  uint32_t started_ = 0;
   std::deque<Started> log_;
 };
 
