@@ -1,7 +1,8 @@
 // The demo options of px719: --record FILE records the next game,
-// --playdemo DEMO plays one back at normal speed, --timedemo DEMO plays one
-// flat out and prints its frame rate and digest, then ends the program.
-// DEMO is a file, or the name of a shipped demo ("failed").
+// --playdemo DEMO plays one back at normal speed and prints its digest at
+// the end, --timedemo DEMO plays one flat out and prints its frame rate and
+// digest, then ends the program. DEMO is a file, or the name of a shipped
+// demo ("failed").
 // Without a demo to play, attract mode runs on the main menu unless
 // --no-attract turns it off.
 #pragma once
@@ -62,6 +63,7 @@ class DemoModes {
   std::unique_ptr<DemoRecorder> recorder_;
   std::unique_ptr<DemoPlayer> player_;
   bool reportedRecording_ = false;
+  bool reportedPlayback_ = false;
   bool reportedContinued_ = false;
   bool clockRunning_ = false;
   std::chrono::steady_clock::time_point wallStart_;
