@@ -13,7 +13,9 @@
 #include "platform/display_config.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "platform/sdl/sdl_checksums.h"
 #include "platform/sdl/sdl_draw.h"
+#include "platform/sdl/sdl_frame_ops.h"
 #include "platform/sdl/sdl_pads.h"
 
 namespace px {
@@ -101,6 +103,15 @@ class SdlPlatform : public Platform {
     bool filtered = false;
     SDL_Texture* sdl = nullptr;
   };
+  // Where the kept pixels of the frame are: the target, or the window's own
+  // pixels at a place in an output of a size.
+  struct Canvas {
+    bool window = false;
+    int outW = -1, outH = -1, x = 0, y = 0;
+    bool operator==(const Canvas& o) const {
+      return window == o.window && outW == o.outW && outH == o.outH && x == o.x && y == o.y;
+    }
+  };
   struct Sound {
     std::vector<uint8_t> wav;  // kept until the mixer is open
     Mix_Chunk* chunk = nullptr;
@@ -114,6 +125,12 @@ class SdlPlatform : public Platform {
   Uint32 TargetFormat() const;
   void SetPacing(bool paced, int refresh);
   void SleepUntil(double deadlineMs);
+  static bool PlainDrawingAsked();
+  SDL_Texture* SdlTexture(int texture) const;
+  void ComposePlain();
+  void ComposeRetained();
+  void DrawChangedRegions();
+  void DrawOp(const sdl::FrameOp& op, const SDL_Rect& region);
   void PaceBeforePresent();
   void PaceAfterPresent();
   double NowMs() const;
@@ -141,7 +158,7 @@ class SdlPlatform : public Platform {
   bool videoUp_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* target_ = nullptr;  // every frame is drawn 1:1 here, then scaled once
+  SDL_Texture* target_ = nullptr;  // frames are drawn 1:1 here, then scaled once
   void (*glFinish_)() = nullptr;   // set while the renderer draws through OpenGL
   int logicalW_ = 0, logicalH_ = 0;
   std::string title_;
@@ -167,6 +184,13 @@ class SdlPlatform : public Platform {
   std::map<int, Texture> textures_;
   int nextTexture_ = 1;
   sdl::DebugFont font_;
+  bool plainDrawing_ = PlainDrawingAsked();
+  bool softwareRenderer_ = false;
+  std::vector<sdl::FrameOp> ops_;      // this frame's draws, drawn at its present
+  std::vector<sdl::FrameOp> lastOps_;  // the draws of the frame kept
+  bool retained_ = false;              // the kept pixels are lastOps_ drawn from a clear
+  Canvas canvas_;
+  sdl::FrameChecksums checksums_;
 
   // input
   bool keys_[256] = {};
