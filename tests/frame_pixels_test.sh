@@ -64,8 +64,8 @@ run_case() {
 status=0
 # Two players: the views turning, the status panel of the first wave, every
 # room blacked out, then the failure screen.
-run_case two_players blackout.dem 600 "$(printf 'frame 200\n%s\nframe 200\nset screenState 15' "$(rooms_dark)")" || status=1
+run_case two_players blackout.dem 480 "$(printf 'frame 150\n%s\nframe 150\nset screenState 15' "$(rooms_dark)")" || status=1
 # One player: the views turning, the status panel, then the company's
 # message and the report pages.
-run_case one_player accomplished_one_player.dem 600 "$(printf 'frame 350\nset screenState 5')" || status=1
+run_case one_player accomplished_one_player.dem 480 "$(printf 'frame 280\nset screenState 5')" || status=1
 exit $status

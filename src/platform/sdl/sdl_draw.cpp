@@ -112,12 +112,12 @@ constexpr uint8_t kGlyphs[kGlyphCount][kGlyphRows] = {
 
 };
 
+}  // namespace
+
 uint8_t AlphaMod(const DrawCall& c) {
   if (c.blend == Blend::Mask) return 255;  // alpha only counts with alpha blending
   return static_cast<uint8_t>(std::lround(std::clamp(c.alpha, 0.0f, 1.0f) * 255.0f));
 }
-
-}  // namespace
 
 // The game submits every wrap copy of the ring and leaves clipping to the
 // viewport; skipping the copies that fall outside spares the software

@@ -20,6 +20,9 @@ SDL_Texture* CreateImageTexture(SDL_Renderer* renderer, const std::vector<uint32
 // otherwise.
 bool TouchesViewport(const DrawCall& call);
 
+// The alpha a call is drawn with: its alpha for alpha blending, else full.
+uint8_t AlphaMod(const DrawCall& call);
+
 // Draws one call 1:1 into the renderer's current target: origin and handle
 // applied, negative scale mirroring about the handle, rotation clockwise
 // about the handle, clipped to the viewport (or to `clip`, when given).

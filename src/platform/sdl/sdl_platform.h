@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -16,6 +17,7 @@
 #include "platform/sdl/sdl_checksums.h"
 #include "platform/sdl/sdl_draw.h"
 #include "platform/sdl/sdl_frame_ops.h"
+#include "platform/sdl/sdl_opaque_parts.h"
 #include "platform/sdl/sdl_pads.h"
 
 namespace px {
@@ -102,6 +104,7 @@ class SdlPlatform : public Platform {
     int w = 0, h = 0;
     bool filtered = false;
     SDL_Texture* sdl = nullptr;
+    std::map<std::array<int, 4>, sdl::OpaqueParts> parts;  // by cell, found when first drawn
   };
   // Where the kept pixels of the frame are: the target, or the window's own
   // pixels at a place in an output of a size.
@@ -131,6 +134,7 @@ class SdlPlatform : public Platform {
   void ComposeRetained();
   void DrawChangedRegions();
   void DrawOp(const sdl::FrameOp& op, const SDL_Rect& region);
+  void DrawImage(const DrawCall& call, const SDL_Rect& clip);
   void PaceBeforePresent();
   void PaceAfterPresent();
   double NowMs() const;

@@ -4,6 +4,7 @@
 // or straight into the window where the software renderer shows the picture
 // 1:1. PX719_PLAIN_DRAWING=1 draws every call at once into the target and
 // scales the whole target into the cleared window at each present instead.
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -41,7 +42,7 @@ bool SdlPlatform::PlainDrawingAsked() {
 
 int SdlPlatform::CreateTexture(const std::vector<uint32_t>& argb, int w, int h, bool filtered) {
   if (w <= 0 || h <= 0 || argb.size() != size_t(w) * h) return 0;
-  Texture t{argb, w, h, filtered, nullptr};
+  Texture t{argb, w, h, filtered, nullptr, {}};
   if (renderer_) {
     t.sdl = sdl::CreateImageTexture(renderer_, argb, w, h, filtered);
     if (!t.sdl) return 0;
@@ -102,6 +103,42 @@ void SdlPlatform::Present() {
   SDL_RenderPresent(renderer_);
   PaceAfterPresent();
   SDL_SetRenderTarget(renderer_, target_);
+}
+
+// Drawn whole, unscaled and at full strength onto whole pixels, a cell whose
+// alpha is only 0 or 255 is its opaque parts copied without blending.
+void SdlPlatform::DrawImage(const DrawCall& call, const SDL_Rect& clip) {
+  auto it = textures_.find(call.texture);
+  if (it == textures_.end()) return;
+  Texture& t = it->second;
+  const float left = call.x + call.originX - call.handleX, top = call.y + call.originY - call.handleY;
+  const bool whole = call.scaleX == 1 && call.scaleY == 1 && call.rotation == 0 && std::floor(left) == left &&
+                     std::floor(top) == top && sdl::AlphaMod(call) == 255;
+  const bool inside = call.srcX >= 0 && call.srcY >= 0 && call.srcW > 0 && call.srcH > 0 &&
+                      call.srcX + call.srcW <= t.w && call.srcY + call.srcH <= t.h;
+  if (call.opaque || !whole || !inside) {
+    sdl::RenderCall(renderer_, t.sdl, call, &clip);
+    return;
+  }
+  const std::array<int, 4> cell{call.srcX, call.srcY, call.srcW, call.srcH};
+  auto found = t.parts.find(cell);
+  if (found == t.parts.end())
+    found = t.parts.emplace(cell, sdl::FindOpaqueParts(t.argb, t.w, SDL_Rect{cell[0], cell[1], cell[2], cell[3]})).first;
+  if (!found->second.usable) {
+    sdl::RenderCall(renderer_, t.sdl, call, &clip);
+    return;
+  }
+  for (const SDL_Rect& part : found->second.rects) {
+    DrawCall piece = call;
+    piece.srcX += part.x;
+    piece.srcY += part.y;
+    piece.srcW = part.w;
+    piece.srcH = part.h;
+    piece.handleX -= float(part.x);
+    piece.handleY -= float(part.y);
+    piece.opaque = true;
+    sdl::RenderCall(renderer_, t.sdl, piece, &clip);
+  }
 }
 
 // The frame target scaled into the window, the window cleared first.
@@ -174,8 +211,7 @@ void SdlPlatform::DrawOp(const sdl::FrameOp& op, const SDL_Rect& region) {
     case sdl::FrameOp::Kind::Image: {
       const SDL_Rect view{op.call.viewX, op.call.viewY, op.call.viewW, op.call.viewH};
       SDL_Rect clip;
-      if (SDL_IntersectRect(&view, &region, &clip))
-        sdl::RenderCall(renderer_, SdlTexture(op.call.texture), op.call, &clip);
+      if (SDL_IntersectRect(&view, &region, &clip)) DrawImage(op.call, clip);
       break;
     }
     case sdl::FrameOp::Kind::Text:
