@@ -3,8 +3,8 @@
 # Plays shipped demos flat out in the real game under Xvfb, once with
 # PX719_PLAIN_DRAWING=1 and once without, and compares the checksum of every
 # presented window (PX719_FRAME_CHECKSUMS). Setup scripts bring in what the
-# opening frames of the demos do not show: the rooms blacked out, then an end
-# screen.
+# opening frames of the demos do not show: the rooms blacked out, the status
+# panel, the end screens.
 # Usage: frame_pixels_test.sh PX719_BIN ROOT BACKEND MODE
 #   BACKEND opengl|software, MODE fullscreen|windowed. The screen is
 #   1920 x 1080: full screen scales the picture to 1440 x 1080 between bars,
@@ -62,10 +62,12 @@ run_case() {
 }
 
 status=0
-# Two players: the views turning, the status panel of the first wave, every
-# room blacked out, then the failure screen.
+# Two players: the views turning, every room blacked out, then the failure
+# screen.
 run_case two_players blackout.dem 480 "$(printf 'frame 150\n%s\nframe 150\nset screenState 15' "$(rooms_dark)")" || status=1
-# One player: the views turning, the status panel, then the company's
-# message and the report pages.
-run_case one_player accomplished_one_player.dem 480 "$(printf 'frame 280\nset screenState 5')" || status=1
+# One player: the views turning, the status panel sliding in, then the
+# company's report of the mission accomplished.
+run_case one_player accomplished_one_player.dem 480 "$(printf '%s\n' 'frame 120' 'set panelOpen 1' \
+  'set panelSlide 0' 'set panelClosing 0' 'frame 150' 'set MissionFlags[2] 1' 'set panelClosing 1' \
+  'set panelSlide 0' 'set screenState 5')" || status=1
 exit $status

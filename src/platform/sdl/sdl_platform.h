@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -115,6 +116,18 @@ class SdlPlatform : public Platform {
       return window == o.window && outW == o.outW && outH == o.outH && x == o.x && y == o.y;
     }
   };
+  // A cell of a texture with a tint already applied, for the software
+  // renderer: copied as it is, it spares the modulating blitter.
+  struct TintKey {
+    int texture, x, y, w, h, rgb;
+    bool operator<(const TintKey& o) const {
+      return std::tie(texture, x, y, w, h, rgb) < std::tie(o.texture, o.x, o.y, o.w, o.h, o.rgb);
+    }
+  };
+  struct TintedCell {
+    SDL_Texture* sdl = nullptr;
+    long lastSeen = 0;  // the present it was last asked for
+  };
   struct Sound {
     std::vector<uint8_t> wav;  // kept until the mixer is open
     Mix_Chunk* chunk = nullptr;
@@ -135,6 +148,9 @@ class SdlPlatform : public Platform {
   void DrawChangedRegions();
   void DrawOp(const sdl::FrameOp& op, const SDL_Rect& region);
   void DrawImage(const DrawCall& call, const SDL_Rect& clip);
+  const sdl::OpaqueParts& PartsOf(Texture& texture, const DrawCall& call);
+  SDL_Texture* PretintedCell(const Texture& texture, const DrawCall& call);
+  void DropTintedCells(int texture);
   void PaceBeforePresent();
   void PaceAfterPresent();
   double NowMs() const;
@@ -194,6 +210,8 @@ class SdlPlatform : public Platform {
   std::vector<sdl::FrameOp> lastOps_;  // the draws of the frame kept
   bool retained_ = false;              // the kept pixels are lastOps_ drawn from a clear
   Canvas canvas_;
+  std::map<TintKey, TintedCell> tinted_;
+  long presents_ = 0;
   sdl::FrameChecksums checksums_;
 
   // input

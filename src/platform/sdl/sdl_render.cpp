@@ -14,6 +14,8 @@ namespace px {
 
 namespace {
 
+constexpr size_t kMaxTintedCells = 2048;
+
 void FillBlack(SDL_Renderer* renderer, const SDL_Rect* rect) {
   SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
@@ -57,6 +59,7 @@ void SdlPlatform::DestroyTexture(int texture) {
   if (it == textures_.end()) return;
   if (it->second.sdl) SDL_DestroyTexture(it->second.sdl);
   textures_.erase(it);
+  DropTintedCells(texture);
 }
 
 SDL_Texture* SdlPlatform::SdlTexture(int texture) const {
@@ -93,6 +96,7 @@ void SdlPlatform::Clear() {
 
 void SdlPlatform::Present() {
   if (!renderer_) return;
+  ++presents_;
   if (plainDrawing_)
     ComposePlain();
   else
@@ -106,7 +110,8 @@ void SdlPlatform::Present() {
 }
 
 // Drawn whole, unscaled and at full strength onto whole pixels, a cell whose
-// alpha is only 0 or 255 is its opaque parts copied without blending.
+// alpha is only 0 or 255 is its opaque parts copied without blending, and an
+// unblended cell whose tint repeats is a copy of the cell tinted once.
 void SdlPlatform::DrawImage(const DrawCall& call, const SDL_Rect& clip) {
   auto it = textures_.find(call.texture);
   if (it == textures_.end()) return;
@@ -116,20 +121,24 @@ void SdlPlatform::DrawImage(const DrawCall& call, const SDL_Rect& clip) {
                      std::floor(top) == top && sdl::AlphaMod(call) == 255;
   const bool inside = call.srcX >= 0 && call.srcY >= 0 && call.srcW > 0 && call.srcH > 0 &&
                       call.srcX + call.srcW <= t.w && call.srcY + call.srcH <= t.h;
-  if (call.opaque || !whole || !inside) {
+  const sdl::OpaqueParts* parts = whole && inside && !call.opaque ? &PartsOf(t, call) : nullptr;
+  if (!whole || !inside || (parts && !parts->usable)) {
     sdl::RenderCall(renderer_, t.sdl, call, &clip);
     return;
   }
-  const std::array<int, 4> cell{call.srcX, call.srcY, call.srcW, call.srcH};
-  auto found = t.parts.find(cell);
-  if (found == t.parts.end())
-    found = t.parts.emplace(cell, sdl::FindOpaqueParts(t.argb, t.w, SDL_Rect{cell[0], cell[1], cell[2], cell[3]})).first;
-  if (!found->second.usable) {
-    sdl::RenderCall(renderer_, t.sdl, call, &clip);
+  DrawCall base = call;
+  SDL_Texture* source = t.sdl;
+  if (SDL_Texture* tinted = PretintedCell(t, call)) {
+    source = tinted;
+    base.srcX = base.srcY = 0;
+    base.r = base.g = base.b = 255;
+  }
+  if (!parts) {
+    sdl::RenderCall(renderer_, source, base, &clip);
     return;
   }
-  for (const SDL_Rect& part : found->second.rects) {
-    DrawCall piece = call;
+  for (const SDL_Rect& part : parts->rects) {
+    DrawCall piece = base;
     piece.srcX += part.x;
     piece.srcY += part.y;
     piece.srcW = part.w;
@@ -137,7 +146,55 @@ void SdlPlatform::DrawImage(const DrawCall& call, const SDL_Rect& clip) {
     piece.handleX -= float(part.x);
     piece.handleY -= float(part.y);
     piece.opaque = true;
-    sdl::RenderCall(renderer_, t.sdl, piece, &clip);
+    sdl::RenderCall(renderer_, source, piece, &clip);
+  }
+}
+
+const sdl::OpaqueParts& SdlPlatform::PartsOf(Texture& t, const DrawCall& call) {
+  const std::array<int, 4> cell{call.srcX, call.srcY, call.srcW, call.srcH};
+  auto found = t.parts.find(cell);
+  if (found == t.parts.end())
+    found = t.parts.emplace(cell, sdl::FindOpaqueParts(t.argb, t.w, SDL_Rect{cell[0], cell[1], cell[2], cell[3]})).first;
+  return found->second;
+}
+
+// The software renderer modulates a pixel by (channel * tint) / 255, so the
+// same sum done once gives the same pixels. A tint is applied ahead only
+// once it has come back in a later frame; the cache starts again when full.
+SDL_Texture* SdlPlatform::PretintedCell(const Texture& t, const DrawCall& call) {
+  if (!softwareRenderer_ || (call.r == 255 && call.g == 255 && call.b == 255)) return nullptr;
+  const TintKey key{call.texture, call.srcX, call.srcY, call.srcW, call.srcH, call.r << 16 | call.g << 8 | call.b};
+  auto found = tinted_.find(key);
+  if (found == tinted_.end()) {
+    if (tinted_.size() >= kMaxTintedCells) DropTintedCells(0);
+    tinted_[key].lastSeen = presents_;
+    return nullptr;
+  }
+  TintedCell& cell = found->second;
+  if (!cell.sdl && cell.lastSeen < presents_) {
+    std::vector<uint32_t> pixels(size_t(call.srcW) * call.srcH);
+    for (int y = 0; y < call.srcH; ++y)
+      for (int x = 0; x < call.srcW; ++x) {
+        const uint32_t p = t.argb[size_t(call.srcY + y) * t.w + call.srcX + x];
+        const uint32_t r = ((p >> 16 & 0xFF) * uint32_t(call.r)) / 255, g = ((p >> 8 & 0xFF) * uint32_t(call.g)) / 255,
+                       b = ((p & 0xFF) * uint32_t(call.b)) / 255;
+        pixels[size_t(y) * call.srcW + x] = (p & 0xFF000000u) | r << 16 | g << 8 | b;
+      }
+    cell.sdl = sdl::CreateImageTexture(renderer_, pixels, call.srcW, call.srcH, t.filtered);
+  }
+  cell.lastSeen = presents_;
+  return cell.sdl;
+}
+
+// The tinted cells of one texture, or of every texture when it is 0.
+void SdlPlatform::DropTintedCells(int texture) {
+  for (auto it = tinted_.begin(); it != tinted_.end();) {
+    if (texture != 0 && it->first.texture != texture) {
+      ++it;
+      continue;
+    }
+    if (it->second.sdl) SDL_DestroyTexture(it->second.sdl);
+    it = tinted_.erase(it);
   }
 }
 

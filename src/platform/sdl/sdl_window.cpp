@@ -132,6 +132,7 @@ void SdlPlatform::DestroyWindow() {
     t.sdl = nullptr;
   }
   glFinish_ = nullptr;
+  DropTintedCells(0);
   ops_.clear();
   lastOps_.clear();
   retained_ = false;
