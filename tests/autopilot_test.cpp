@@ -8,10 +8,11 @@
 #include <string>
 
 #include "demo/digest.h"
-#include "../tools/soak/invariants.h"
+#include "state/invariants.h"
 #include "autopilot/aiming.h"
 #include "autopilot/autopilot.h"
 #include "autopilot/route.h"
+#include "aliens/occupants.h"
 #include "crew/crew.h"
 #include "shell/play.h"
 #include "crew/status_panel.h"
@@ -258,6 +259,35 @@ TEST_F(AutopilotGame, DecidesFromTheStateAloneAndNeverWritesIt) {
   }
 }
 
+// Short of ammunition, a crew member next to the supply room goes in, is
+// refilled there, and goes back out towards the hive.
+TEST_F(AutopilotGame, ARefilledCrewMemberGoesBackToWork) {
+  StartGame(1, 1);
+  const RoomInfo& supply = g().world.RoomTable[kSupplyRoom].info;
+  int next = 0;
+  for (int d = 1; d <= 4 && next == 0; ++d)
+    if (supply.link[d] >= kFirstRoom && supply.link[d] <= kLastRoom) next = supply.link[d];
+  ASSERT_NE(next, 0);
+  for (int r : {next, kSupplyRoom}) {
+    g().world.RoomTable[r].occupant = Occupant{};
+    g().world.RoomTable[r].occupant.respawn_delay = 1 << 20;
+    for (int& slime : g().world.RoomTable[r].slime) slime = 0;
+  }
+  CrewMember& m = g().crew.CrewTable[1];
+  m.room = next;
+  m.ammo = 2;
+  Autopilot pilot(1);
+  long refilledAt = -1, leftAt = -1;
+  for (long f = 0; f < 6000 && leftAt < 0; ++f) {
+    Step(pilot);
+    if (refilledAt < 0 && m.room == kSupplyRoom && m.ammo == MaxAmmo) refilledAt = f;
+    if (refilledAt >= 0 && m.room != kSupplyRoom) leftAt = f;
+  }
+  ASSERT_GE(refilledAt, 0) << "never refilled";
+  EXPECT_GE(leftAt, 0) << "still in the supply room " << 6000 - refilledAt << " frames after the refill";
+  EXPECT_EQ(m.dead, 0);
+}
+
 // One seeded game for each player count, played to the report pages and
 // back to the main menu, every invariant sampled on the way. (The table of
 // seeds that the autopilot wins is scripts/autopilot's; these two are games
@@ -272,7 +302,7 @@ TEST_F(AutopilotGame, AccomplishesTheMission) {
     long f = 0;
     for (; f < kFrameLimit && g().shell.screenState != MainMenu; ++f) {
       Step(pilot);
-      soak::InvariantChecker check(g());
+      InvariantChecker check(g());
       check.CheckFrame(f % 64 == 0);
       ASSERT_TRUE(check.ok()) << "frame " << f << ": " << check.errors();
     }

@@ -132,6 +132,59 @@ TEST(DemoFile, MouseOutsideTheDisplayIsStoredAtItsEdge) {
   EXPECT_EQ(back.mouseY, 767);
 }
 
+// Run lengths are stored in seven-bit groups; each boundary of one, two and
+// three groups, and the longest run a demo may hold (four groups), goes
+// through the encoder and back out of the reader frame for frame; one frame
+// longer is refused. Key 5
+// changes at the start of every run, so the stream is exactly: 5, end of
+// changes, the length.
+TEST(DemoFile, RunLengthsAtTheGroupBoundariesRoundTrip) {
+  struct Case {
+    uint32_t run;
+    std::vector<uint8_t> stored;
+  };
+  const Case cases[] = {
+      {1, {0x01}},
+      {127, {0x7f}},
+      {128, {0x80, 0x01}},
+      {129, {0x81, 0x01}},
+      {16383, {0xff, 0x7f}},
+      {16384, {0x80, 0x80, 0x01}},
+      {kMaxDemoFrames, {0x80, 0xeb, 0x83, 0x01}},  // 2160000 = 0x20f580
+  };
+  for (const Case& c : cases) {
+    // The run, then one more frame with the key up, unless the run is the whole demo.
+    const bool last = c.run == kMaxDemoFrames;
+    DemoEncoder encoder;
+    DemoFrame down;
+    down.raw.keys[5] = true;
+    for (uint32_t i = 0; i < c.run; ++i) encoder.Add(down);
+    if (!last) encoder.Add(DemoFrame{});
+    const std::vector<uint8_t> bytes = encoder.Finish(SampleHeader());
+
+    std::vector<uint8_t> stream = {5, 0};
+    stream.insert(stream.end(), c.stored.begin(), c.stored.end());
+    if (!last) stream.insert(stream.end(), {5, 0, 1});
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(StreamAt()), bytes.end()), stream)
+        << c.run;
+
+    Demo demo;
+    std::string reason;
+    ASSERT_TRUE(DecodeDemo(bytes, demo, reason)) << c.run << ": " << reason;
+    ASSERT_EQ(demo.frames, c.run + (last ? 0 : 1));
+    DemoCursor cursor(demo);
+    uint32_t held = 0;
+    while (!cursor.Done() && cursor.Next().raw.keys[5]) ++held;
+    EXPECT_EQ(held, c.run);
+    EXPECT_TRUE(cursor.Done()) << c.run;
+    if (last) {
+      std::vector<uint8_t> longer = bytes;
+      longer[StreamAt() + 2] = 0x81;  // the length's low group: one frame more than a demo holds
+      EXPECT_FALSE(DecodeDemo(longer, demo, reason));
+      EXPECT_EQ(reason, "run length out of range");
+    }
+  }
+}
 
 void PutU32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));

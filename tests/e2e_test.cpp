@@ -239,14 +239,18 @@ TEST_F(EndToEnd, OptDirectoryIsIgnoredAndNotReplaced) {
   EXPECT_TRUE(std::filesystem::is_directory("opt.dat"));
 }
 
+// The working directory is removed before the driver starts: no file can be
+// made there, whoever runs the tests. The game starts, plays a settings
+// screen that saves, and ends normally.
 TEST_F(EndToEnd, UnwritableDirectoryRunsOnWithoutFiles) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
-  chmod(dir.path().c_str(), 0555);
-  auto run = RunHeadless("frame\npress 40\npress 13\nframe\npress 13\nframe\npress 27\nframe\ndump screenState\n");
-  chmod(dir.path().c_str(), 0755);
+  ASSERT_EQ(rmdir(dir.path().c_str()), 0);
+  auto run = RunHeadless(
+      "frame\npress 40\npress 13\nframe\npress 13\nframe\npress 27\nframe\ndump screenState\n"
+      "press 27\nframe\npress 13\nframe\npress 13\nframe 30\ndump screenState\n");
+  EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(run.Has("screenState 6"));
-  EXPECT_FALSE(std::filesystem::exists("opt.dat"));
-  EXPECT_FALSE(std::filesystem::exists("api.dat"));
+  EXPECT_TRUE(run.Has("screenState 4")) << "a game is played";
+  EXPECT_FALSE(std::filesystem::exists(dir.path()));
 }
 
 TEST_F(EndToEnd, OutOfRangeBindingsAreHarmlessInMenusAndPlay) {

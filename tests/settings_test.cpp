@@ -139,12 +139,14 @@ TEST_F(SettingsTest, OutOfRangeBindingsAreKeptButActAsNoKey) {
   EXPECT_EQ(KeyName(g->KeyBindings[1][5]), "");
 }
 
+// A working directory removed under the game takes no new file from anyone,
+// root included.
 TEST_F(SettingsTest, UnwritableDirectoryFailsSilently) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
-  chmod(dir.path().c_str(), 0555);
+  ASSERT_EQ(rmdir(dir.path().c_str()), 0);
+  g->Settings[SetSound] = 0;
   WriteSettings(*g);
-  chmod(dir.path().c_str(), 0755);
-  EXPECT_FALSE(std::filesystem::exists("opt.dat"));
+  EXPECT_EQ(g->Settings[SetSound], 0) << "the tables stay as they were";
+  EXPECT_FALSE(std::filesystem::exists(dir.path()));
 }
 
 // A working directory that refuses every write, whoever runs the tests.

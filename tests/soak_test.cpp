@@ -156,13 +156,13 @@ TEST(InvariantChecker, NamesTheBrokenField) {
   };
   HeadlessPlatform platform;
   const auto base = NewGameOnTheMap(platform);
-  soak::InvariantChecker clean(*base);
+  InvariantChecker clean(*base);
   clean.CheckFrame(true);
   EXPECT_EQ(clean.errors(), "");
   for (const auto& [field, breakIt] : cases) {
     auto g = NewGameOnTheMap(platform);
     breakIt(*g);
-    soak::InvariantChecker check(*g);
+    InvariantChecker check(*g);
     check.CheckFrame(true);
     EXPECT_NE(check.errors().find(std::string(field) + ":"), std::string::npos) << check.errors();
   }

@@ -1,5 +1,5 @@
-// Music switching and the sound-effect gate. The music calls keep the order
-// of the original stream library: stop, close, open in loop mode, play.
+// Music switching and the sound-effect gate. The music calls always go in
+// one order: stop, close, open in loop mode, play.
 #include "audio/audio.h"
 
 #include "ui/settings.h"

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "crew/crew.h"
+#include "crew/shooting.h"
 #include "world/map.h"
 
 namespace px::autopilot {
@@ -12,7 +13,6 @@ namespace {
 
 constexpr int kAimMinX = 148, kAimMaxX = 876;
 constexpr int kAimMinY = 93, kAimMaxY = 316;
-constexpr int kCrosshairSize = 2;
 
 }  // namespace
 

@@ -1,12 +1,13 @@
 #include "autopilot/pilot.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "autopilot/aiming.h"
 #include "autopilot/route.h"
 #include "aliens/occupants.h"
 #include "crew/crew.h"
-#include "render/views.h"
+#include "crew/shooting.h"
 #include "world/doors.h"
 #include "world/map.h"
 
@@ -38,36 +39,26 @@ bool IsAlien(int kind) { return kind == Warrior || kind == Hugger || kind == Que
 
 Box MakeBox(int left, int top, int w, int h) { return autopilot::Reachable(Box{left, top, w, h, false}); }
 
-// The attack box of an attacking alien, as the shot test sizes it.
-Box AttackBox(const Occupant& o) {
-  static const int kW[4] = {0, 60, 60, 120}, kH[4] = {0, 190, 50, 220};
-  const float scale = static_cast<float>(o.meter) * 0.03f + 0.75f;
-  const float aw = static_cast<float>(kW[o.kind]), ah = static_cast<float>(kH[o.kind]);
-  const int w = static_cast<int>(aw * scale), h = static_cast<int>(scale * ah);
-  const int left = static_cast<int>(static_cast<float>(o.x) - aw * scale / 2.0f);
-  const int top = static_cast<int>(static_cast<float>(OccupantAttackY[o.kind]) - scale * 20.0f);
-  return MakeBox(left, top, w, h);
+// The part of a shot's hit box the crosshair can reach.
+Box Aim(const HitBox& b) { return b.empty ? Box{} : MakeBox(b.left, b.top, b.w, b.h); }
+
+Box Within(const Box& inner, const HitBox& outer) {
+  if (outer.empty || inner.empty) return Box{};
+  const int left = std::max(inner.left, outer.left), top = std::max(inner.top, outer.top);
+  const int right = std::min(inner.left + inner.w, outer.left + outer.w);
+  const int bottom = std::min(inner.top + inner.h, outer.top + outer.h);
+  if (left > right || top > bottom) return Box{};
+  return MakeBox(left, top, right - left, bottom - top);
 }
 
-// Kill boxes of roaming warriors and huggers (their left by facing 1 / 2).
-Box KillBox(const Occupant& o) {
-  const bool right = o.facing != 2;
-  switch (o.kind) {
-    case Warrior: return MakeBox(o.x + (right ? 4 : -56), 120, 50, 50);
-    case Hugger: return MakeBox(o.x + (right ? 6 : -84), 265, 77, 33);
-    default: return Box{};
-  }
-}
-
-// A point of the reach box outside the kill box: the alien attacks the
+// A part of the reach box outside the kill box: the alien attacks the
 // shooter and can then be shot in its attack box, leaving no corpse.
 Box ProvokeBox(const Occupant& o) {
   const bool right = o.facing != 2;
-  if (o.kind == Queen) return MakeBox(o.x - 60, 120, 120, 150);
-  return MakeBox(o.x + (right ? 10 : -40), 240, 30, 50);   // warrior, below the head
+  const Box aim = o.kind == Queen ? Box{o.x - 60, 120, 120, 150, false}
+                                  : Box{o.x + (right ? 10 : -40), 240, 30, 50, false};   // warrior, below the head
+  return Within(aim, ReachBox(o));
 }
-
-Box RescueBox(const Occupant& o) { return MakeBox(o.x - 24, 154, 49, 145); }
 
 Box SegmentBox(int s) { return MakeBox((s - 1) * kSegmentWidth + 6, kSlimeAimY - 10, kSegmentWidth - 12, 20); }
 
@@ -232,8 +223,8 @@ PilotKeys Pilot::Play(const Game& g, int c, bool guarding) {
   const int queenShots = o.kind == Queen ? o.hit_points : 1;
   const bool attacked = IsAlien(o.kind) && o.mode == Attacking;
   if (attacked && canShoot && m.ammo >= queenShots && m.stamina >= queenShots * ShotStaminaCost)
-    return aim.Towards(AttackBox(o), true, false);
-  if (o.kind == Survivor && !guarding) return aim.Towards(RescueBox(o), false, true);
+    return aim.Towards(Aim(AttackBox(o)), true, false);
+  if (o.kind == Survivor && !guarding) return aim.Towards(Aim(RescueBox(o)), false, true);
 
   const bool hiveOpen = g.crew.MissionFlags[1] == 0;
   int goal = kEntryRoom;
@@ -270,7 +261,7 @@ PilotKeys Pilot::Play(const Game& g, int c, bool guarding) {
       // Not winnable: no shot in her room; move on.
     } else if (canShoot) {
       const bool headShot = o.kind == Hugger || !CorpseNearDoor(g, r, o);
-      return aim.Towards(headShot ? KillBox(o) : ProvokeBox(o), true, false);
+      return aim.Towards(headShot ? Aim(KillBox(o)) : ProvokeBox(o), true, false);
     }
   }
   const bool queenWatching = o.kind == Queen;

@@ -15,22 +15,23 @@ namespace px {
 
 namespace {
 
-constexpr int kCrosshairSize = 2;
 constexpr int kBlastLife = 10;
 constexpr int kRespawnDelay = 100;
 
-struct Box {
-  int left[3];   // by facing 1 / 2, added to the occupant's x
+// A box of one occupant kind: its left edge by facing 1 / 2, added to the
+// occupant's x.
+struct KindBox {
+  int left[3];
   int top, w, h;
 };
 
 // Per occupant kind: the kill box (Warrior, Hugger, Egg), the reach box
 // (Warrior, Hugger, Queen) and the attack box size (the three aliens).
-struct HitBox {
-  Box kill, reach;
+struct KindBoxes {
+  KindBox kill, reach;
   int attackW, attackH;
 };
-constexpr HitBox HitBoxes[6] = {
+constexpr KindBoxes HitBoxes[6] = {
     {},
     {{{0, 4, -56}, 120, 50, 50}, {{0, -30, -63}, 110, 93, 197}, 60, 190},      // Warrior
     {{{0, 6, -84}, 265, 77, 33}, {{0, -121, -121}, 262, 243, 38}, 60, 50},     // Hugger
@@ -41,13 +42,9 @@ constexpr HitBox HitBoxes[6] = {
 
 bool IsAlien(int kind) { return kind == Warrior || kind == Hugger || kind == Queen; }
 
-bool CrosshairOn(int aimX, int aimY, int left, int top, int w, int h) {
-  return RectsOverlap(aimX, aimY, kCrosshairSize, kCrosshairSize, left, top, w, h);
-}
-
-bool CrosshairOnBox(const Box& b, const Occupant& o, int aimX, int aimY) {
-  int facing = o.facing == 2 ? 2 : 1;
-  return CrosshairOn(aimX, aimY, o.x + b.left[facing], b.top, b.w, b.h);
+HitBox Placed(const KindBox& b, const Occupant& o) {
+  const int facing = o.facing == 2 ? 2 : 1;
+  return HitBox{o.x + b.left[facing], b.top, b.w, b.h, false};
 }
 
 void StartAttack(Occupant& o, int c) {
@@ -75,12 +72,12 @@ void Fire(Game& g, CrewMember& m, int r, int aimX, int aimY) {
 bool ShootRoaming(Game& g, int p, int c, int r, int aimX, int aimY) {
   Occupant& o = g.world.RoomTable[r].occupant;
   bool taken = false;
-  if ((o.kind == Warrior || o.kind == Hugger || o.kind == Egg) && CrosshairOnBox(HitBoxes[o.kind].kill, o, aimX, aimY)) {
+  if (CrosshairOn(KillBox(o), aimX, aimY)) {
     o.shot_by = p;
     taken = true;
   }
   if (IsAlien(o.kind)) {
-    if (!taken && CrosshairOnBox(HitBoxes[o.kind].reach, o, aimX, aimY)) {
+    if (!taken && CrosshairOn(ReachBox(o), aimX, aimY)) {
       StartAttack(o, c);
       taken = true;
     }
@@ -90,18 +87,10 @@ bool ShootRoaming(Game& g, int p, int c, int r, int aimX, int aimY) {
   return taken;
 }
 
-// An attacking alien: its box grows with the meter as it closes in.
+// An attacking alien: a shot in its attack box kills it (a queen loses a hit point).
 bool ShootAttacking(Game& g, int p, int r, int aimX, int aimY) {
   Occupant& o = g.world.RoomTable[r].occupant;
-  if (!IsAlien(o.kind)) return false;
-  float scale = static_cast<float>(o.meter) * 0.03f + 0.75f;
-  float aw = static_cast<float>(HitBoxes[o.kind].attackW);
-  float ah = static_cast<float>(HitBoxes[o.kind].attackH);
-  int w = static_cast<int>(aw * scale);
-  int h = static_cast<int>(scale * ah);
-  int left = static_cast<int>(static_cast<float>(o.x) - aw * scale / 2.0f);
-  int top = static_cast<int>(static_cast<float>(OccupantAttackY[o.kind]) - scale * 20.0f);
-  if (!CrosshairOn(aimX, aimY, left, top, w, h)) return false;
+  if (!CrosshairOn(AttackBox(o), aimX, aimY)) return false;
   if (o.kind == Queen) {
     o.hit_points -= 1;
     if (o.hit_points < 1) o.shot_by = p;
@@ -133,7 +122,7 @@ bool ShootSlime(Game& g, int p, int r, int aimX, int aimY) {
 bool TryRescue(Game& g, int p, int r, int aimX, int aimY) {
   Occupant& o = g.world.RoomTable[r].occupant;
   if (o.kind != Survivor || !KeyHit(g, BoundKey(g, p, ActUse))) return false;
-  if (!CrosshairOn(aimX, aimY, o.x - 24, 154, 49, 145)) return false;
+  if (!CrosshairOn(RescueBox(o), aimX, aimY)) return false;
   o.kind = None;
   o.respawn_delay = kRespawnDelay;
   g.crew.PlayerStats[p][5] += kRescuePoints;
@@ -146,6 +135,33 @@ bool TryRescue(Game& g, int p, int r, int aimX, int aimY) {
 }
 
 }  // namespace
+
+HitBox KillBox(const Occupant& o) {
+  const bool killable = o.kind == Warrior || o.kind == Hugger || o.kind == Egg;
+  return killable ? Placed(HitBoxes[o.kind].kill, o) : HitBox{};
+}
+
+HitBox ReachBox(const Occupant& o) { return IsAlien(o.kind) ? Placed(HitBoxes[o.kind].reach, o) : HitBox{}; }
+
+HitBox AttackBox(const Occupant& o) {
+  if (!IsAlien(o.kind)) return HitBox{};
+  const float scale = static_cast<float>(o.meter) * 0.03f + 0.75f;
+  const float aw = static_cast<float>(HitBoxes[o.kind].attackW);
+  const float ah = static_cast<float>(HitBoxes[o.kind].attackH);
+  const int w = static_cast<int>(aw * scale);
+  const int h = static_cast<int>(scale * ah);
+  const int left = static_cast<int>(static_cast<float>(o.x) - aw * scale / 2.0f);
+  const int top = static_cast<int>(static_cast<float>(OccupantAttackY[o.kind]) - scale * 20.0f);
+  return HitBox{left, top, w, h, false};
+}
+
+HitBox RescueBox(const Occupant& o) {
+  return o.kind == Survivor ? HitBox{o.x - 24, 154, 49, 145, false} : HitBox{};
+}
+
+bool CrosshairOn(const HitBox& b, int aimX, int aimY) {
+  return !b.empty && RectsOverlap(aimX, aimY, kCrosshairSize, kCrosshairSize, b.left, b.top, b.w, b.h);
+}
 
 ShotResult FireAndResolve(Game& g, int p, int c, int r, int aimX, int aimY) {
   ShotResult res;

@@ -10,7 +10,7 @@
 #include "demo/demo_file.h"
 #include "demo/demo_game.h"
 #include "game.h"
-#include "shell/program.h"
+#include "pass_hook.h"
 
 namespace px {
 

@@ -8,7 +8,7 @@
 
 #include "demo/demo_file.h"
 #include "game.h"
-#include "shell/program.h"
+#include "pass_hook.h"
 
 namespace px {
 

@@ -5,6 +5,21 @@
 #include <fstream>
 #include <system_error>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#endif
+
 namespace px {
 
 namespace fs = std::filesystem;
@@ -15,6 +30,8 @@ constexpr const char* kSettingsFiles[] = {"api.dat", "opt.dat", "display.cfg"};
 constexpr const char* kMusicDir = "data/music";
 constexpr const char* kInstallShare = "../share/px719";
 constexpr const char* kAppDir = "px719/";
+// Beside the file it replaces, so that the rename stays on one filesystem.
+constexpr const char* kTemporarySuffix = ".tmp";
 
 bool IsDirectory(const std::string& path) {
   std::error_code ec;
@@ -55,13 +72,110 @@ bool PathRead(const std::string& path, std::vector<uint8_t>& out) {
   return true;
 }
 
-bool PathWrite(const std::string& path, const std::vector<uint8_t>& bytes) {
+namespace {
+
+std::string TemporaryPath(const std::string& path) { return path + kTemporarySuffix; }
+
+#ifdef _WIN32
+
+std::string LastError() {
+  char text[256] = "";
+  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, GetLastError(), 0, text,
+                 sizeof text, nullptr);
+  std::string message = text;
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.'))
+    message.pop_back();
+  return message;
+}
+
+// Writes the whole temporary file and flushes it; the error text or "".
+std::string WriteTemporary(const std::string& temporary, const std::vector<uint8_t>& bytes) {
+  DeleteFileA(temporary.c_str());
+  HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "cannot create " + temporary + ": " + LastError();
+  std::string error;
+  size_t done = 0;
+  while (error.empty() && done < bytes.size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
+    DWORD wrote = 0;
+    if (!::WriteFile(file, bytes.data() + done, chunk, &wrote, nullptr) || wrote == 0)
+      error = "cannot write " + temporary + ": " + LastError();
+    done += wrote;
+  }
+  if (error.empty() && !FlushFileBuffers(file)) error = "cannot flush " + temporary + ": " + LastError();
+  if (!CloseHandle(file) && error.empty()) error = "cannot close " + temporary + ": " + LastError();
+  return error;
+}
+
+std::string ReplaceWith(const std::string& temporary, const std::string& path) {
+  if (MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return "";
+  return "cannot replace " + path + ": " + LastError();
+}
+
+void RemoveTemporary(const std::string& temporary) { DeleteFileA(temporary.c_str()); }
+
+#else
+
+std::string Errno() { return std::strerror(errno); }
+
+// Writes the whole temporary file and flushes it to the disk; the error text
+// or "". A file left by an earlier crash (or a link put in its place) is
+// removed first, so the new one is always this program's own. It takes the
+// old file's permissions.
+std::string WriteTemporary(const std::string& temporary, const std::string& path,
+                           const std::vector<uint8_t>& bytes) {
+  ::unlink(temporary.c_str());
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return "cannot create " + temporary + ": " + Errno();
+  std::string error;
+  struct stat old {};
+  if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
+  size_t done = 0;
+  while (error.empty() && done < bytes.size()) {
+    const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0)
+      error = "cannot write " + temporary + ": " + (wrote < 0 ? Errno() : std::string("nothing written"));
+    else
+      done += static_cast<size_t>(wrote);
+  }
+  if (error.empty() && ::fsync(fd) != 0) error = "cannot flush " + temporary + ": " + Errno();
+  if (::close(fd) != 0 && error.empty()) error = "cannot close " + temporary + ": " + Errno();
+  return error;
+}
+
+// The rename, then the directory flushed so that the new name reaches the
+// disk too.
+std::string ReplaceWith(const std::string& temporary, const std::string& path) {
+  if (::rename(temporary.c_str(), path.c_str()) != 0) return "cannot replace " + path + ": " + Errno();
+  const std::string dir = fs::path(path).parent_path().string();
+  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+  return "";
+}
+
+void RemoveTemporary(const std::string& temporary) { ::unlink(temporary.c_str()); }
+
+#endif
+
+}  // namespace
+
+bool PathWrite(const std::string& path, const std::vector<uint8_t>& bytes, std::string* failure) {
   if (path.empty()) return false;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return !out.fail();
+  const std::string temporary = TemporaryPath(path);
+#ifdef _WIN32
+  std::string error = WriteTemporary(temporary, bytes);
+#else
+  std::string error = WriteTemporary(temporary, path, bytes);
+#endif
+  if (error.empty()) error = ReplaceWith(temporary, path);
+  if (error.empty()) return true;
+  RemoveTemporary(temporary);
+  if (failure != nullptr) *failure = error + "; " + path + " is left as it was";
+  return false;
 }
 
 bool PathRemove(const std::string& path) {

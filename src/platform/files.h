@@ -23,7 +23,12 @@ bool FileRemove(const std::string& name);
 // empty path names no file.
 bool PathIsRegular(const std::string& path);
 bool PathRead(const std::string& path, std::vector<uint8_t>& out);
-bool PathWrite(const std::string& path, const std::vector<uint8_t>& bytes);
+// A write never leaves a short file: the bytes go to PATH.tmp in the same
+// directory, are flushed to the disk and the temporary file is then renamed
+// over PATH (on Windows a replacing move written through to the disk). On any
+// failure PATH keeps its old bytes, the temporary file is removed and
+// `failure`, when given, says what failed.
+bool PathWrite(const std::string& path, const std::vector<uint8_t>& bytes, std::string* failure = nullptr);
 bool PathRemove(const std::string& path);
 
 // The settings files the game reads and writes: api.dat, opt.dat, display.cfg.

@@ -1,7 +1,7 @@
 // The bitmap fonts: glyph and digit tables, advance tables, the seven text
 // operations and the bordered box. Positions are truncated toward zero at
-// every step, in single precision, so that the glyphs land where the
-// original game put them.
+// every step, in single precision, so that every glyph lands on the pixel
+// the layout gives it.
 #include "render/text.h"
 
 #include <cmath>

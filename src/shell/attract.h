@@ -10,7 +10,7 @@
 #include "autopilot/autopilot.h"
 #include "demo/demo_game.h"
 #include "game.h"
-#include "shell/program.h"
+#include "pass_hook.h"
 
 namespace px {
 

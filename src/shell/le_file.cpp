@@ -16,7 +16,6 @@ bool ReadIntFile(Platform& p, const std::string& name, std::vector<int32_t>& out
 }
 
 bool WriteIntFile(Platform& p, const std::string& name, const std::vector<int32_t>& ints) {
-  if (p.IsRegularFile(name)) p.RemoveFile(name);
   std::vector<uint8_t> bytes;
   for (int32_t i : ints) {
     uint32_t v = static_cast<uint32_t>(i);

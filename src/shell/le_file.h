@@ -12,7 +12,8 @@ namespace px {
 
 // Reads every whole integer of a regular file; false when there is none to read.
 bool ReadIntFile(Platform& p, const std::string& name, std::vector<int32_t>& out);
-// Deletes the file if it exists and writes it anew; false when the write failed.
+// Writes the file anew (the old one stays whole when the write fails); false
+// when the write failed.
 bool WriteIntFile(Platform& p, const std::string& name, const std::vector<int32_t>& ints);
 
 }  // namespace px

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game.h"
+#include "pass_hook.h"
 
 namespace px {
 
@@ -15,16 +16,6 @@ struct ProgramOptions {
   bool seedFromClock = true;       // else `seed`
   uint32_t seed = 1;
   bool writeApiFile = true;        // off while a demo plays: playback leaves api.dat alone
-};
-
-// Sees every main-loop pass: draws over its frame before the present, and
-// acts on the state once the pass is done (demo recording and playback,
-// attract mode). Not run in a pass that ends the program.
-class PassHook {
- public:
-  virtual ~PassHook() = default;
-  virtual void BeforePresent(Game&) {}
-  virtual void AfterPass(Game&) {}
 };
 
 enum class Phase { Launcher, FadeIn, FadeOut, MainLoop, Ended };

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "../soak/invariants.h"
+#include "state/invariants.h"
 #include "../soak/parse_number.h"
 #include "autopilot/autopilot.h"
 #include "demo_modes.h"
@@ -109,7 +109,7 @@ int RunAutopilot(int argc, char** argv) {
     if (!InGame(g) && started) break;
     started = started || InGame(g);
     ++frames;
-    soak::InvariantChecker check(g);
+    InvariantChecker check(g);
     check.CheckFrame(true);
     if (!check.ok()) {
       std::cerr << "px719-headless: frame " << frames << " broke an invariant:\n" << check.errors();

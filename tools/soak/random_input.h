@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <random>
 
+#include "aliens/occupants.h"
 #include "game.h"
 #include "input/input.h"
 #include "input/keys.h"

@@ -9,6 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "aliens/effects.h"
+#include "aliens/occupants.h"
+#include "aliens/slime.h"
 #include "crew/status_panel.h"
 #include "demo/digest.h"
 #include "game.h"
@@ -17,7 +20,8 @@
 #include "shell/assets.h"
 #include "shell/play.h"
 #include "shell/program.h"
-#include "invariants.h"
+#include "state/invariants.h"
+#include "world/map.h"
 #include "random_input.h"
 
 namespace px::soak {
