@@ -309,6 +309,17 @@ struct RegisteredFile {
   size_t size = 0;
 };
 
+// ---------------------------------------------------------------- kept game
+struct KeptGameState {
+  // The screen CONTINUE GAME enters for a game loaded from save.dat that has
+  // not been continued yet (Play, or the end screen it was left on); 0 otherwise.
+  int resumeState = 0;
+  int continued = 0;   // a loaded game was continued in this run
+  // Set while the game in progress is not the player's own (attract mode,
+  // online play): it is not kept when the program ends.
+  int notKept = 0;
+};
+
 // ---------------------------------------------------------------- the game
 struct Game {
   explicit Game(Platform* platform) : platform(platform), gfx(platform) {}
@@ -333,6 +344,7 @@ struct Game {
   Handles h;
   std::vector<RegisteredFile> registry;
   int musicStream = 0;   // 1 while a music stream is open
+  KeptGameState kept;
   std::vector<InputFilter*> inputFilters;  // applied in order; not owned
 };
 

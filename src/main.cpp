@@ -105,7 +105,7 @@ void VerboseFileLocations(const px::FileLocations& files) {
   if (!files.settingsRelocated()) settings = here.string();
   if (settings.empty()) settings = "nowhere (no user data directory: HOME is not set), defaults";
   px::VerboseLine("music: " + music);
-  px::VerboseLine("settings: " + settings + " (opt.dat, api.dat, display.cfg)");
+  px::VerboseLine("settings: " + settings + " (opt.dat, api.dat, display.cfg, save.dat)");
 }
 
 }  // namespace
@@ -138,11 +138,12 @@ int main(int argc, char** argv) {
   platform.UseDisplayConfig(WithCommandLine(platform.ReadDisplayConfig(), options));
   VerboseFileLocations(platform.fileLocations());
   auto game = std::make_unique<px::Game>(&platform);
-  px::Program program(*game, demo.programOptions());
+  px::ProgramOptions programOptions = demo.programOptions();
+  programOptions.keptGameNote = px::VerboseLine;
+  px::Program program(*game, programOptions);
   demo.Attach(*game, program);
   // Chosen on the command line as CHANGE MODE would: kept in api.dat when the game display opens.
-  if (options.renderer == "opengl") game->launcher.launcherChoice = 0;
-  if (options.renderer == "software") game->launcher.launcherChoice = 1;
+  if (px::RendererChoice(options) >= 0) game->launcher.launcherChoice = px::RendererChoice(options);
   FrameStats stats;
   SetupScript setup;
   const long limit = FrameLimit();

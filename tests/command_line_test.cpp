@@ -29,6 +29,10 @@ TEST(CommandLine, DisplayOptionsAreParsedAndTheLastChoiceWins) {
   ASSERT_TRUE(Parse({"--windowed", "--renderer", "software", "--scale", "integer", "--verbose"}, c, error));
   EXPECT_EQ(c.displayMode, "windowed");
   EXPECT_EQ(c.renderer, "software");
+  EXPECT_EQ(RendererChoice(c), 1);
+  ASSERT_TRUE(Parse({"--renderer", "opengl"}, c, error));
+  EXPECT_EQ(RendererChoice(c), 0);
+  EXPECT_EQ(RendererChoice(CommandLine{}), -1);
   EXPECT_EQ(c.scale, "integer");
   EXPECT_TRUE(c.verbose);
   ASSERT_TRUE(Parse({"--windowed", "--fullscreen", "--scale", "integer", "--scale", "fit"}, c, error));
@@ -178,7 +182,7 @@ TEST(RealGameUnderXvfbCommandLine, RendererWindowedAndVerboseTakeEffect) {
   for (const std::string& line : std::vector<std::string>{
            "px719: video driver: x11\n", "px719: renderer: software\n",
         "px719: display: window 1024 x 768, scale fit\n", "px719: audio device: dummy driver, 44100 Hz, 2 channels\n",
-        "px719: music: " + here + "/data/music\n", "px719: settings: " + here + " (opt.dat, api.dat, display.cfg)\n"})
+        "px719: music: " + here + "/data/music\n", "px719: settings: " + here + " (opt.dat, api.dat, display.cfg, save.dat)\n"})
     EXPECT_NE(r.err.find(line), std::string::npos) << line << "in:\n" << r.err;
   EXPECT_NE(testing::ReadBytes("display.cfg").size(), 0u) << "--windowed is remembered";
 }

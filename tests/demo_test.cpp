@@ -446,11 +446,19 @@ TEST(DemoPlayback, EscOnTheKeyboardEndsItOtherLiveInputIsIgnored) {
   s.platform.SetKey(kPause, false);
   EXPECT_EQ(s.game->panel.panelOpen, 0);
   ASSERT_TRUE(player.playing());
-  s.Press(kEsc);
+  // ESC held for a while, as a hand presses it: it ends the playback and
+  // the main menu stays (ESC there with no game in progress would quit).
+  s.platform.SetKey(kEsc, true);
+  s.Frames(8);
   EXPECT_TRUE(player.done());
   EXPECT_TRUE(player.escaped());
   EXPECT_LT(player.framesPlayed(), 30u);
+  s.platform.SetKey(kEsc, false);
+  s.Frames(2);
+  EXPECT_FALSE(s.program->ended());
   EXPECT_EQ(s.game->shell.screenState, MainMenu);
+  s.Press(kEnter);   // the menu takes the next key
+  EXPECT_EQ(s.game->shell.screenState, NewGameMenu);
   std::filesystem::remove(file);
 }
 

@@ -53,7 +53,7 @@ wait_window() {
   return 1
 }
 start() {
-  (cd "$GAMEDIR" && exec $RUNAS "$BIN") >game.log 2>&1 &
+  (cd "$GAMEDIR" && exec $RUNAS "$BIN" $GAME_ARGS) >game.log 2>&1 &
   pid=$!
   wait_window 'PX-719 - Startup Menu' || fail "no launcher window" 91
   sleep 1

@@ -1,6 +1,7 @@
 // Fault runs: the real px719 under Xvfb with something of its surroundings
 // broken - no audio device, no music files, a working directory it cannot
-// write, opt.dat as a directory, no OpenGL, window-close requests. Each run
+// write, opt.dat as a directory, no OpenGL, window-close requests, SIGTERM
+// and SIGINT, ESC during demo playback. Each run
 // must keep the game playing or end it exactly as the quit paths say, keep
 // the settings and print no crash or sanitizer report.
 #include <unistd.h>
@@ -22,6 +23,17 @@ const std::string kQuitFromMainMenu = "click 512 472\n";  // the QUIT item, with
 const std::vector<int32_t> kSavedSettings = {2992, 0, 0, 1, 0, 2, 7, 0, 0, 0, 9,
                                              65,   87, 68, 83, 32, 69, 81, 0,
                                              37,   38, 39, 40, 96, 97, 98, 0};
+
+// A background job of the drive script starts with SIGINT ignored, which
+// the game leaves so; these runs give it the default, as a terminal does.
+const std::string kIntNotIgnored = "RUNAS='env --default-signal=INT'";
+
+std::vector<uint8_t> SavedBytes() {
+  std::vector<uint8_t> bytes;
+  for (int32_t v : kSavedSettings)
+    for (int s = 0; s < 32; s += 8) bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> s));
+  return bytes;
+}
 
 struct FaultRun {
   const char* name;
@@ -71,12 +83,16 @@ const FaultRun kRuns[] = {
      },
      true},
 
-    {"OptDatIsADirectory", "", [] { fs::create_directory("opt.dat"); },
+    {"OptDatIsADirectory", "GAME_ARGS=--verbose", [] { fs::create_directory("opt.dat"); },
      "start\nrun_game\nkey Down\nkey Return\nkey Return\nshot settings\nsetting_rows settings >settings.rows\n"
      "key Escape\nkey Escape\nkey Escape\nfinish\n",
      [] {
        EXPECT_TRUE(fs::is_directory("opt.dat")) << "the directory is left alone";
        EXPECT_TRUE(fs::is_empty("opt.dat"));
+       EXPECT_FALSE(fs::exists("opt.dat.tmp"));
+       const std::string log = testing::ReadText("game.log");
+       EXPECT_NE(log.find("px719: cannot replace opt.dat: not a regular file; opt.dat is left as it was\n"),
+                 std::string::npos) << log;
        // The defaults stay: all five settings are drawn on (green, no red).
        std::istringstream rows(testing::ReadText("settings.rows"));
        for (int row = 1; row <= 5; ++row) {
@@ -93,12 +109,7 @@ const FaultRun kRuns[] = {
      },
      "start\nrun_game\nkey Return\nkey Return\nsleep 2\nalive || fail 'play ended' 95\nin_play || fail 'no play on screen' 97\nkey Escape\n" +
          kQuitFromMainMenu + "finish\n",
-     [] {
-       std::vector<uint8_t> saved;
-       for (int32_t v : kSavedSettings)
-         for (int s = 0; s < 32; s += 8) saved.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> s));
-       EXPECT_EQ(testing::ReadBytes("opt.dat"), saved) << "opt.dat byte for byte";
-     }},
+     [] { EXPECT_EQ(testing::ReadBytes("opt.dat"), SavedBytes()) << "opt.dat byte for byte"; }},
 
     // SDL loads libGL when the OpenGL window is created; a missing library
     // makes the OpenGL back end fail after the mode test has passed.
@@ -117,15 +128,45 @@ const FaultRun kRuns[] = {
            << "the software back end opened";
      }},
 
-    // SDL turns SIGTERM into SDL_QUIT, the request a closed last window sends.
+    // SIGTERM in the launcher ends the program as its QUIT does.
     {"CloseRequestInLauncher", "", [] {}, "start\nkill -TERM $pid\nfinish\n",
      [] { EXPECT_FALSE(fs::exists("api.dat")) << "the game display never opened"; }},
 
-    {"CloseRequestInMainLoopIsIgnored", "", [] {},
-     "start\nrun_game\nkill -TERM $pid\nsleep 3\nalive || fail 'a close request ended the main menu' 95\n"
-     "key Return\nkey Return\nsleep 1\nkill -TERM $pid\nsleep 3\nalive || fail 'a close request ended play' 96\nin_play || fail 'play left' 97\n"
-     "key Escape\n" + kQuitFromMainMenu + "finish\n",
+    // SIGTERM and SIGINT end the program as QUIT does, on any screen, with
+    // status 0; what was saved stays as it was.
+    {"TermSignalOnTheLoadingScreen", "", [] {},
+     "start\nclick 512 341\nwait_window PX-719 || fail 'no game window' 94\nkill -TERM $pid\nfinish\n",
      [] { EXPECT_EQ(testing::ReadBytes("api.dat").size(), 8u); }},
+
+    {"TermSignalOnTheMainMenu", "", [] {}, "start\nrun_game\nkill -TERM $pid\nfinish\n",
+     [] { EXPECT_EQ(testing::ReadBytes("api.dat").size(), 8u); }},
+
+    {"IntSignalInTheSettings", kIntNotIgnored, [] { testing::WriteInts("opt.dat", kSavedSettings); },
+     "start\nrun_game\nkey Down\nkey Return\nkey Return\nkill -INT $pid\nfinish\n",
+     [] { EXPECT_EQ(testing::ReadBytes("opt.dat"), SavedBytes()) << "opt.dat byte for byte"; }},
+
+    // In play, while a game is recorded: the demo is written as the program ends.
+    {"IntSignalInPlayWritesTheRecording", kIntNotIgnored + " GAME_ARGS='--record game.dem'",
+     [] { testing::WriteInts("opt.dat", kSavedSettings); },
+     "start\nrun_game\nkey Return\nkey Return\nsleep 2\nin_play || fail 'no play on screen' 97\n"
+     "kill -INT $pid\nfinish\n",
+     [] {
+       EXPECT_EQ(testing::ReadBytes("opt.dat"), SavedBytes()) << "opt.dat byte for byte";
+       EXPECT_NE(testing::ReadText("game.log").find("recorded game.dem: "), std::string::npos);
+       EXPECT_GT(testing::ReadBytes("game.dem").size(), 200u);
+     }},
+
+    // ESC, held as a hand holds it, ends the playback; the main menu stays
+    // until QUIT.
+    {"EscEndsPlaybackAndTheMenuStays", "", [] {
+       fs::copy_file(std::string(PX_SOURCE_DIR) + "/data/demos/accomplished_one_player.dem", "game.dem");
+     },
+     "(exec \"$BIN\" --playdemo game.dem) >game.log 2>&1 &\npid=$!\n"
+     "wait_window PX-719 || fail 'no game window' 94\nsleep 4\nin_play || fail 'no playback on screen' 97\n"
+     "xdotool keydown Escape; sleep 0.4; xdotool keyup Escape\nsleep 2\n"
+     "alive || fail 'ESC ended the program' 95\nwait_menu\nsleep 1\nalive || fail 'the menu quit' 96\n" +
+         kQuitFromMainMenu + "finish\n",
+     [] { EXPECT_FALSE(fs::exists("api.dat")) << "playback writes no settings"; }},
 
     // The same two through the window system's own close request.
     {"WindowCloseInLauncher", "", [] {}, "start\nwm_delete 'PX-719 - Startup Menu'\nfinish\n",

@@ -43,7 +43,7 @@ class FileLocationsTest : public ::testing::Test {
   fs::path old_, root_;
 };
 
-const char* const kSettings[] = {"api.dat", "opt.dat", "display.cfg"};
+const char* const kSettings[] = {"api.dat", "opt.dat", "display.cfg", "save.dat", "save.dat.bad"};
 
 TEST_F(FileLocationsTest, BuildTreeKeepsEveryFileInTheWorkingDirectory) {
   for (const std::string& base : {Base(), std::string()}) {

@@ -107,7 +107,9 @@ TEST_F(SafeWrite, FailuresBeforeTheRenameLeaveNoTrace) {
   };
   const Case cases[] = {
       {"a directory where the file goes", "opt.dat", [] { fs::create_directory("opt.dat"); },
-       "cannot replace opt.dat"},
+       "cannot replace opt.dat: not a regular file"},
+      {"a named pipe where the file goes", "game.dem", [] { ASSERT_EQ(mkfifo("game.dem", 0644), 0); },
+       "cannot replace game.dem: not a regular file"},
       {"a regular file where its directory goes", "blocker/api.dat",
        [] { testing::WriteBytes("blocker", kOld); }, "cannot create blocker/api.dat.tmp"},
       {"no such directory", "gone/display.cfg", [] {}, "cannot create gone/display.cfg.tmp"},
@@ -124,7 +126,7 @@ TEST_F(SafeWrite, FailuresBeforeTheRenameLeaveNoTrace) {
   EXPECT_FALSE(PathWrite("", {1}));
 }
 
-TEST_F(SafeWrite, ReplacesTheWholeFileWithItsPermissions) {
+TEST_F(SafeWrite, ReplacesTheWholeFileWithItsPermissionsAndLinks) {
   testing::WriteBytes("api.dat", kOld);
   chmod("api.dat", 0600);
   // A temporary file left by a crash, and a link in its place, are not written through.
@@ -135,6 +137,16 @@ TEST_F(SafeWrite, ReplacesTheWholeFileWithItsPermissions) {
   EXPECT_EQ(fs::status("api.dat").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(testing::ReadBytes("victim"), (std::vector<uint8_t>{9, 9}));
   EXPECT_EQ(Entries("."), (std::vector<std::string>{"api.dat", "victim"}));
+
+
+  // A link to the file: the file is replaced, the link stays.
+  fs::create_directory("kept");
+  testing::WriteBytes("kept/opt.dat", kOld);
+  fs::create_symlink("kept/opt.dat", "opt.dat");
+  ASSERT_TRUE(PathWrite("opt.dat", {1, 2, 3, 4}));
+  EXPECT_TRUE(fs::is_symlink("opt.dat"));
+  EXPECT_EQ(testing::ReadBytes("kept/opt.dat"), (std::vector<uint8_t>{1, 2, 3, 4}));
+  EXPECT_EQ(Entries("kept"), std::vector<std::string>{"opt.dat"});
 
   ASSERT_TRUE(PathWrite("new.dem", {}));  // a new, empty file
   EXPECT_TRUE(fs::is_regular_file("new.dem"));

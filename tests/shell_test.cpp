@@ -98,6 +98,48 @@ TEST_F(ProgramTest, QuitPathEndsWithStatusZeroWithoutAPresent) {
   EXPECT_EQ(platform.presents(), presents);
 }
 
+// SIGTERM or SIGINT ends the program in every phase and on every screen,
+// with status 0 and nothing more presented; in the main loop it is a QUIT.
+TEST(ProgramTermination, EndsInEveryPhaseAndScreenAsQuitDoes) {
+  struct Case {
+    const char* where;
+    int fadeFrames;    // steps after the launcher's first frame
+    int screenState;   // set in the main loop, 0 = before it
+  };
+  const Case cases[] = {
+      {"launcher", 0, 0},          {"loading screen", 20, 0},        {"main menu", -1, MainMenu},
+      {"options", -1, OptionsMenu}, {"key binding", -1, BindingMenu}, {"play", -1, Play},
+      {"report pages", -1, MissionMessage},
+  };
+  for (const Case& c : cases) {
+    testing::TempWorkDir dir;
+    HeadlessPlatform platform;
+    Game g(&platform);
+    ProgramOptions options;
+    options.runLauncherAtOnce = c.fadeFrames != 0;
+    options.seedFromClock = false;
+    Program program(g, options);
+    program.Step();
+    if (c.fadeFrames > 0)
+      for (int i = 0; i < c.fadeFrames; ++i) program.Step();
+    if (c.fadeFrames < 0) {
+      program.RunToMainLoop();
+      program.Step();
+      g.shell.screenState = c.screenState;
+      g.shell.gameInProgress = c.screenState == Play ? 1 : 0;
+      program.Step();
+    }
+    ASSERT_FALSE(program.ended()) << c.where;
+    const int presents = platform.presents();
+    platform.RequestTermination();
+    program.Step();
+    EXPECT_TRUE(program.ended()) << c.where;
+    EXPECT_EQ(program.exitStatus(), 0) << c.where;
+    EXPECT_EQ(platform.presents(), presents) << c.where;
+    EXPECT_EQ(g.shell.quitRequested, c.screenState != 0 ? 1 : 0) << c.where;
+  }
+}
+
 // The second back end without a 60 Hz mode: displayMode 2, one timer wait per pass.
 class No60HzPlatform : public HeadlessPlatform {
  public:

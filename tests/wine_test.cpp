@@ -295,6 +295,11 @@ TEST(WineGame, ConsoleOptionsAndErrorsReachTheCaller) {
     EXPECT_GT(fs::file_size(file), 10u) << file << ": the GUI program's output was lost";
   const auto version = testing::ReadBytes("version.txt");
   EXPECT_EQ(std::string(version.begin(), version.begin() + 6), "px719 ");
+  // The back ends by the names the Windows launcher shows.
+  const auto help = testing::ReadBytes("help.txt");
+  EXPECT_NE(std::string(help.begin(), help.end()).find("--renderer opengl|direct3d "), std::string::npos);
+  EXPECT_EQ(Shell(game + " --renderer direct3d --version >/dev/null 2>&1"), 0);
+  EXPECT_EQ(Shell(game + " --renderer software --version >/dev/null 2>&1"), 2);
 }
 
 // ---------------------------------------------------------------- the zip's programs
@@ -450,6 +455,56 @@ TEST(WineHeadless, SameStateDumpsAsLinuxAfterLongRandomGames) {
     for (size_t i = 0; i < linux.size(); ++i)
       ASSERT_EQ(linux[i], windows[i]) << script << ": first difference at line " << i + 1;
   }
+}
+
+
+// A game kept by the Linux driver (two players, a wave raised, ESC, QUIT)
+// continued by both drivers from the same save.dat: the same state dumps
+// after CONTINUE GAME and a stretch of random play.
+TEST(WineHeadless, ContinuesAGameKeptOnLinux) {
+  REQUIRE_WINDOWS_BUILD(kZip, kHeadlessExe);
+  testing::TempWorkDir dir;
+  ASSERT_EQ(Shell("unzip -q -j " + kZip + " '*.dll'"), 0);
+  fs::copy_file(kHeadlessExe, "px719-headless.exe");
+  std::ofstream("keep.txt") << "frame 5\npress 13\nframe 5\npress 40\nframe 5\npress 13\nframe 5\n"
+                               "key down 39 68\nframe 300\nkey up 39 68\nset PlayerStats[1][5] 2000\nframe 200\n"
+                               "press 32\nframe 100\npress 27\nframe 3\npress 38\npress 13\n";
+  ASSERT_EQ(Shell(std::string(PX_HEADLESS_BIN) + " --seed 77 keep.txt >keep.out 2>&1"), 0);
+  ASSERT_TRUE(fs::is_regular_file("save.dat"));
+  std::mt19937 rng(720);
+  std::ostringstream play;
+  play << "frame\npress " << kDown << "\npress " << kEnter << "\nframe\ndump gameInProgress\n";
+  std::array<bool, 256> down{};
+  for (int frames = 0; frames < 3000;) {
+    const int key = kPlayKeys[rng() % kPlayKeys.size()];
+    down[key] = !down[key];
+    const int gap = 1 + static_cast<int>(rng() % 24);
+    play << "key " << (down[key] ? "down " : "up ") << key << "\nframe " << gap << "\n";
+    frames += gap;
+  }
+  play << "dump\n";
+  for (const char* system : {"linux", "windows"}) {
+    fs::create_directories(system);
+    fs::copy_file("save.dat", std::string(system) + "/save.dat");
+    std::ofstream(std::string(system) + "/play.txt") << play.str();
+  }
+  const std::string runs = "(cd linux && " + std::string(PX_HEADLESS_BIN) + " play.txt >out 2>&1; echo $? >status) & " +
+                           "(cd windows && " + WinePrefix::Get().Env() + "timeout 600 " + WineLoader() +
+                           " ../px719-headless.exe play.txt >out 2>&1; echo $? >status) & wait";
+  ASSERT_EQ(Shell(runs), 0);
+  for (const char* system : {"linux", "windows"})
+    EXPECT_EQ(Lines(std::string(system) + "/status"), std::vector<std::string>{"0"}) << system;
+  std::vector<std::string> linux = Lines("linux/out"), windows = Lines("windows/out");
+  for (std::string& line : windows) {
+    ASSERT_FALSE(line.empty() || line.back() != '\r') << "a line without CR LF: " << line;
+    line.pop_back();
+  }
+  ASSERT_GT(linux.size(), 100u);
+  EXPECT_EQ(linux.front(), "gameInProgress 1") << "CONTINUE GAME was offered";
+  EXPECT_EQ(testing::Matching(linux, "screenState 4").size(), 1u) << "in play at the end";
+  EXPECT_EQ(testing::Matching(linux, "playerCount 2").size(), 1u);
+  ASSERT_EQ(linux.size(), windows.size());
+  for (size_t i = 0; i < linux.size(); ++i) ASSERT_EQ(linux[i], windows[i]) << "first difference at line " << i + 1;
 }
 
 }  // namespace

@@ -41,9 +41,14 @@ void DemoPlayer::Begin(Game& g) {
   stage_ = Stage::Playing;
 }
 
+// The tracker took the demo's input until now: a key or button held on the
+// keyboard or mouse as playback ends (the ESC that ended it) must be let go
+// before it hits the menu.
 void DemoPlayer::End(Game& g) {
   digest_ = PlayDigest(g);
   LeaveForMainMenu(g, own_);
+  for (int k = 1; k <= kKeyCount; ++k) g.input.KeyState[k][kArmed] = 0;
+  for (int b = 1; b <= 3; ++b) g.input.MouseState[b][kArmed] = 0;
   stage_ = Stage::Done;
 }
 

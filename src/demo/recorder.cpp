@@ -13,6 +13,10 @@ constexpr int kArmed = 2;   // the tracker's "seen up" flag
 
 }  // namespace
 
+std::string ContinuedGameNotRecorded(const std::string& file) {
+  return "px719: " + file + ": a continued game is not recorded; recording starts with the next new game";
+}
+
 void DemoRecorder::Filter(const Game& g, RawInput& raw) {
   if (stage_ != Stage::Recording) return;
   DemoFrame frame;
@@ -22,6 +26,7 @@ void DemoRecorder::Filter(const Game& g, RawInput& raw) {
 }
 
 void DemoRecorder::AfterPass(Game& g) {
+  if (stage_ == Stage::Waiting && g.kept.continued == 1) continuedSeen_ = true;
   if (stage_ == Stage::Waiting && g.shell.pendingState == NewGameSetup) Begin(g);
   else if (stage_ == Stage::Recording && !InGameScreens(g)) Finish(g);
 }

@@ -12,6 +12,9 @@
 
 namespace px {
 
+// The line for --record when a kept game is continued instead.
+std::string ContinuedGameNotRecorded(const std::string& file);
+
 class DemoRecorder : public InputFilter, public PassHook {
  public:
   // `seed` seeds RAND at NEW GAME and is stored, so playback starts alike.
@@ -34,6 +37,9 @@ class DemoRecorder : public InputFilter, public PassHook {
   bool recording() const { return stage_ == Stage::Recording; }
   bool finished() const { return stage_ == Stage::Finished; }
   bool written() const { return written_; }
+  // A kept game was continued while waiting for NEW GAME: a demo starts
+  // from a new game, so that game was not recorded.
+  bool continuedGameSeen() const { return continuedSeen_; }
   uint32_t frames() const { return encoder_.frames(); }
   uint64_t digest() const { return digest_; }   // PlayDigest at the end of the game
   const std::string& file() const { return file_; }
@@ -47,6 +53,7 @@ class DemoRecorder : public InputFilter, public PassHook {
   DemoHeader header_;
   DemoEncoder encoder_;
   bool written_ = false;
+  bool continuedSeen_ = false;
   uint64_t digest_ = 0;
 };
 

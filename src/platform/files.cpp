@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kSettingsFiles[] = {"api.dat", "opt.dat", "display.cfg"};
+constexpr const char* kSettingsFiles[] = {"api.dat", "opt.dat", "display.cfg", "save.dat", "save.dat.bad"};
 constexpr const char* kMusicDir = "data/music";
 constexpr const char* kInstallShare = "../share/px719";
 constexpr const char* kAppDir = "px719/";
@@ -89,7 +89,7 @@ std::string LastError() {
 }
 
 // Writes the whole temporary file and flushes it; the error text or "".
-std::string WriteTemporary(const std::string& temporary, const std::vector<uint8_t>& bytes) {
+std::string WriteTemporary(const std::string& temporary, const std::string&, const std::vector<uint8_t>& bytes) {
   DeleteFileA(temporary.c_str());
   HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return "cannot create " + temporary + ": " + LastError();
@@ -161,19 +161,38 @@ void RemoveTemporary(const std::string& temporary) { ::unlink(temporary.c_str())
 
 #endif
 
+// The file a write replaces: for a symbolic link its target, so that the
+// link stays.
+std::string WriteTarget(const std::string& path) {
+  std::error_code ec;
+  if (!fs::is_symlink(path, ec)) return path;
+  const fs::path target = fs::weakly_canonical(path, ec);
+  return ec ? path : target.string();
+}
+
+// Only a regular file is replaced: a rename over a directory, a device or a
+// pipe would put a file where something else belongs.
+bool ReplaceableOrAbsent(const std::string& target) {
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(target, ec);
+  return !fs::exists(status) || fs::is_regular_file(status);
+}
+
 }  // namespace
 
 bool PathWrite(const std::string& path, const std::vector<uint8_t>& bytes, std::string* failure) {
   if (path.empty()) return false;
-  const std::string temporary = TemporaryPath(path);
-#ifdef _WIN32
-  std::string error = WriteTemporary(temporary, bytes);
-#else
-  std::string error = WriteTemporary(temporary, path, bytes);
-#endif
-  if (error.empty()) error = ReplaceWith(temporary, path);
-  if (error.empty()) return true;
-  RemoveTemporary(temporary);
+  const std::string target = WriteTarget(path);
+  std::string error;
+  if (!ReplaceableOrAbsent(target)) {
+    error = "cannot replace " + path + ": not a regular file";
+  } else {
+    const std::string temporary = TemporaryPath(target);
+    error = WriteTemporary(temporary, target, bytes);
+    if (error.empty()) error = ReplaceWith(temporary, target);
+    if (error.empty()) return true;
+    RemoveTemporary(temporary);
+  }
   if (failure != nullptr) *failure = error + "; " + path + " is left as it was";
   return false;
 }

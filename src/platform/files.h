@@ -25,13 +25,16 @@ bool PathIsRegular(const std::string& path);
 bool PathRead(const std::string& path, std::vector<uint8_t>& out);
 // A write never leaves a short file: the bytes go to PATH.tmp in the same
 // directory, are flushed to the disk and the temporary file is then renamed
-// over PATH (on Windows a replacing move written through to the disk). On any
+// over PATH (on Windows a replacing move written through to the disk). A
+// symbolic link has its target replaced; anything but a regular file
+// (a directory, a device, a pipe) is left alone and the write fails. On any
 // failure PATH keeps its old bytes, the temporary file is removed and
 // `failure`, when given, says what failed.
 bool PathWrite(const std::string& path, const std::vector<uint8_t>& bytes, std::string* failure = nullptr);
 bool PathRemove(const std::string& path);
 
-// The settings files the game reads and writes: api.dat, opt.dat, display.cfg.
+// The settings files the game reads and writes: api.dat, opt.dat, display.cfg,
+// and the kept game, save.dat (save.dat.bad when it was refused).
 bool IsSettingsFile(const std::string& name);
 
 // The user's data directory for the game, "$XDG_DATA_HOME/px719/" or

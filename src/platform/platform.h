@@ -70,6 +70,9 @@ class Platform {
   virtual void HideCursor() = 0;
   // A window-close request since the last call (read and cleared).
   virtual bool TakeCloseRequest() = 0;
+  // SIGTERM or SIGINT arrived: the program ends at once, as QUIT ends it
+  // (stays set). A platform without signals never asks.
+  virtual bool TerminationRequested() { return false; }
   // A request to pause play since the last call (read and cleared): the
   // window lost the keyboard focus, or a gamepad was unplugged.
   virtual bool TakePauseRequest() = 0;

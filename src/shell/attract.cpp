@@ -57,12 +57,14 @@ void AttractMode::Start(Game& g) {
   g.shell.playerCount = players;
   g.shell.screenState = NewGameSetup;
   g.shell.pendingState = 0;
+  g.kept.notKept = 1;   // the attract game is not the player's to continue
   gameFrames_ = 0;
   interrupted_ = false;
 }
 
 void AttractMode::Stop(Game& g) {
   LeaveForMainMenu(g, own_);
+  g.kept.notKept = 0;
   pilot_.reset();
   idleFrames_ = 0;
 }

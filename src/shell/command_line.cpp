@@ -14,6 +14,16 @@ namespace px {
 
 namespace {
 
+// The drawing back ends by the names the launcher shows: OpenGL, and SDL's
+// Direct3D renderer on Windows or its software renderer elsewhere.
+#ifdef _WIN32
+constexpr const char* kRendererChoices = "opengl|direct3d";
+constexpr const char* kSecondRenderer = "direct3d";
+#else
+constexpr const char* kRendererChoices = "opengl|software";
+constexpr const char* kSecondRenderer = "software";
+#endif
+
 struct Option {
   const char* name;
   const char* value;     // name of the value, or nullptr for a flag
@@ -32,7 +42,7 @@ const std::vector<Option>& Options() {
        [](CommandLine& c, const std::string&) { c.displayMode = "windowed"; }},
       {"--fullscreen", nullptr, nullptr, "play full screen (remembered)",
        [](CommandLine& c, const std::string&) { c.displayMode = "fullscreen"; }},
-      {"--renderer", "NAME", "opengl|software", "choose the drawing back end before the launcher opens",
+      {"--renderer", "NAME", kRendererChoices, "choose the drawing back end before the launcher opens",
        [](CommandLine& c, const std::string& v) { c.renderer = v; }},
       {"--scale", "MODE", "fit|integer", "smooth scaling to fit, or whole multiples only (remembered)",
        [](CommandLine& c, const std::string& v) { c.scale = v; }},
@@ -92,6 +102,12 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
     option->apply(out, value);
   }
   return true;
+}
+
+int RendererChoice(const CommandLine& c) {
+  if (c.renderer == "opengl") return 0;
+  if (c.renderer == kSecondRenderer) return 1;
+  return -1;
 }
 
 std::string UsageText() {

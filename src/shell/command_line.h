@@ -10,7 +10,7 @@ struct CommandLine {
   bool version = false;
   bool verbose = false;
   std::string displayMode;  // "", "windowed" or "fullscreen"
-  std::string renderer;     // "", "opengl" or "software"
+  std::string renderer;     // "", "opengl" or "software" ("direct3d" on Windows)
   std::string scale;        // "", "fit" or "integer"
   std::string recordFile;   // --record FILE
   std::string playdemoFile; // --playdemo FILE
@@ -21,6 +21,10 @@ struct CommandLine {
 // Parses argv[1..argc-1]. On a bad command line returns false with `error`
 // set to the one line to print (without a newline).
 bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::string& error);
+
+// The launcher's back-end choice --renderer asks for: 0 OpenGL, 1 the second
+// back end (software, Direct3D on Windows); -1 when not given.
+int RendererChoice(const CommandLine& c);
 
 // The --help page: one line per option.
 std::string UsageText();

@@ -29,6 +29,7 @@ ProgramOptions DemoModes::programOptions() const {
   if (player_) {
     options.runLauncherAtOnce = true;
     options.writeApiFile = false;
+    options.keepGame = false;
   }
   return options;
 }
@@ -53,6 +54,10 @@ void DemoModes::Attach(Game& g, Program& program) {
 }
 
 bool DemoModes::AfterStep() {
+  if (recorder_ && recorder_->continuedGameSeen() && !reportedContinued_) {
+    reportedContinued_ = true;
+    std::fprintf(stderr, "%s\n", ContinuedGameNotRecorded(recorder_->file()).c_str());
+  }
   if (recorder_ && recorder_->finished() && !reportedRecording_) {
     reportedRecording_ = true;
     if (recorder_->written())

@@ -53,6 +53,7 @@ class DemoModes {
   std::unique_ptr<DemoRecorder> recorder_;
   std::unique_ptr<DemoPlayer> player_;
   bool reportedRecording_ = false;
+  bool reportedContinued_ = false;
   bool clockRunning_ = false;
   std::chrono::steady_clock::time_point wallStart_;
   std::clock_t cpuStart_ = 0;

@@ -39,9 +39,11 @@ void DrawLoadingScreen(Game& g, int green) {
   g.gfx.SetColor(255, 255, 255);
 }
 
+// A kept game counts as a game in progress: its music plays, as it does when
+// play is left for the main menu.
 void BootStep(Game& g) {
   ReadSettings(g);
-  if (SettingOn(g, SetMusic)) SwitchMusic(g, kMenuTrack);
+  if (SettingOn(g, SetMusic)) SwitchMusic(g, g.shell.gameInProgress == 1 ? kPlayTrack : kMenuTrack);
   g.shell.screenState = MainMenu;
 }
 
@@ -126,19 +128,27 @@ void LoadEverything(Game& g) {
   if (const RegisteredFile* map = FindFile(g, "game.map")) LoadMap(g, map->bytes, map->size);
 }
 
-Program::Program(Game& g, ProgramOptions options) : g_(g), options_(options) {
+Program::Program(Game& g, ProgramOptions options)
+    : g_(g), options_(options), kept_(options.keepGame, options.keptGameNote) {
   RegisterEmbeddedFiles(g_);
   g_.platform->InitAudio();
   if (!OpenLauncher(g_)) End(kNoWindowStatus);
 }
 
 void Program::Step() {
+  if (phase_ != Phase::Ended && g_.platform->TerminationRequested()) {
+    if (phase_ == Phase::MainLoop) g_.shell.quitRequested = 1;
+    return End(kExitOk);
+  }
   switch (phase_) {
     case Phase::Launcher: LauncherStep(); break;
     case Phase::FadeIn: FadeInStep(); break;
     case Phase::FadeOut: FadeOutStep(); break;
     case Phase::MainLoop:
-      if (!MainLoopPass(g_, hooks_)) End(kExitOk);
+      if (MainLoopPass(g_, hooks_))
+        kept_.AfterPass(g_);
+      else
+        End(kExitOk);
       break;
     case Phase::Ended: break;
   }
@@ -200,10 +210,15 @@ void Program::FadeOutStep() {
   DrawLoadingScreen(g_, kFadeStep * fadeFrame_);
   g_.gfx.Present();
   g_.gfx.Clear();
-  if (fadeFrame_ == 0) phase_ = Phase::MainLoop;
+  if (fadeFrame_ > 0) return;
+  kept_.Load(g_);
+  phase_ = Phase::MainLoop;
 }
 
+// Every quit path ends here, so this is where the game in progress is kept.
 void Program::End(int status) {
+  if (phase_ == Phase::Ended) return;
+  kept_.AtEnd(g_);
   exitStatus_ = status;
   phase_ = Phase::Ended;
 }

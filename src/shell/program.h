@@ -8,6 +8,7 @@
 
 #include "game.h"
 #include "pass_hook.h"
+#include "shell/kept_game.h"
 
 namespace px {
 
@@ -16,6 +17,8 @@ struct ProgramOptions {
   bool seedFromClock = true;       // else `seed`
   uint32_t seed = 1;
   bool writeApiFile = true;        // off while a demo plays: playback leaves api.dat alone
+  bool keepGame = true;            // save.dat: off while a demo plays or the autopilot runs
+  KeptGameNote keptGameNote;       // where a refused or unwritable save.dat is reported
 };
 
 enum class Phase { Launcher, FadeIn, FadeOut, MainLoop, Ended };
@@ -30,7 +33,8 @@ class Program {
   Program(Game& g, ProgramOptions options);
 
   // Runs one present: a launcher frame, a loading-screen frame or a
-  // main-loop pass. Does nothing once the program has ended.
+  // main-loop pass. Does nothing once the program has ended. A termination
+  // request from the platform ends it first, with status 0, in any phase.
   void Step();
   // Steps until the next main-loop pass is about to run (or the program ended).
   void RunToMainLoop();
@@ -57,6 +61,7 @@ class Program {
   bool firstLauncherFrame_ = true;
   int exitStatus_ = 0;
   std::vector<PassHook*> hooks_;
+  KeptGame kept_;
 };
 
 // One pass of the main loop (without the pacing of the loading screen).

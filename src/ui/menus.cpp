@@ -9,6 +9,7 @@
 #include "input/input.h"
 #include "input/keys.h"
 #include "render/text.h"
+#include "shell/kept_game.h"
 #include "ui/settings.h"
 
 namespace px {
@@ -263,13 +264,13 @@ void MainMenuStep(Game& g) {
         if (g.shell.gameInProgress == 0)
           Quit(g);
         else
-          g.shell.screenState = Play;
+          g.shell.screenState = ContinueScreen(g);
       },
       [&](int item) {
         Tick(g);
         switch (item) {
           case 1: GoTo(g, NewGameMenu); break;
-          case 2: g.shell.screenState = Play; break;
+          case 2: g.shell.screenState = ContinueScreen(g); break;
           case 3: GoTo(g, OptionsMenu); break;
           case 4: Quit(g); break;
         }

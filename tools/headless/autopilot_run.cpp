@@ -81,6 +81,7 @@ int RunAutopilot(int argc, char** argv) {
   options.seedFromClock = false;
   options.seed = cmd.seed;
   options.runLauncherAtOnce = true;
+  options.keepGame = false;   // the autopilot's game is not the player's
   HeadlessPlatform platform;
   auto game = std::make_unique<Game>(&platform);
   Game& g = *game;

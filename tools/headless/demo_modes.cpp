@@ -27,6 +27,7 @@ int PlayDemo(const std::string& file) {
   options.runLauncherAtOnce = true;
   options.seedFromClock = false;
   options.writeApiFile = false;
+  options.keepGame = false;
   auto game = std::make_unique<px::Game>(&platform);
   px::Program program(*game, options);
   px::DemoPlayer player(std::move(demo));
@@ -47,6 +48,7 @@ void Recording::Attach(px::Game& g, px::Program& program) {
 }
 
 int Recording::Finish(px::Game& g) {
+  if (recorder_.continuedGameSeen()) std::cerr << px::ContinuedGameNotRecorded(recorder_.file()) << "\n";
   recorder_.Finish(g);
   if (!recorder_.finished()) {
     std::cerr << "px719-headless: " << recorder_.file() << ": no game was started, nothing recorded\n";

@@ -219,6 +219,7 @@ int Usage() {
 int main(int argc, char** argv) {
   if (px::WantsAutopilot(argc, argv)) return px::RunAutopilot(argc, argv);
   px::ProgramOptions options;
+  options.keptGameNote = [](const std::string& text) { std::cerr << "px719-headless: " << text << "\n"; };
   options.seedFromClock = false;
   options.runLauncherAtOnce = true;
   std::string scriptName, recordFile;

@@ -30,6 +30,8 @@ class HeadlessPlatform : public Platform {
   void SetMouse(int x, int y);
   void RequestClose();
   void RequestPause();
+  // As SIGTERM or SIGINT on the real platform.
+  void RequestTermination() { terminationRequested_ = true; }
   // Gamepad slots 1..2 (others are ignored). A pad keeps the buttons and axes
   // it was given while unplugged and shows them when plugged in again;
   // unplugging a plugged pad requests a pause, as on the real platform.
@@ -66,6 +68,7 @@ class HeadlessPlatform : public Platform {
   void SetTitle(const std::string& title) override;
   void HideCursor() override;
   bool TakeCloseRequest() override;
+  bool TerminationRequested() override { return terminationRequested_; }
   bool TakePauseRequest() override;
   void DesktopRect(int& left, int& top, int& right, int& bottom) override;
   void WindowPos(int& x, int& y) override;
@@ -140,6 +143,7 @@ class HeadlessPlatform : public Platform {
   bool buttons_[4] = {};
   int mouseX_ = 0, mouseY_ = 0;
   bool closeRequested_ = false;
+  bool terminationRequested_ = false;
   bool pauseRequested_ = false;
   bool noDisplay_ = false;
   PadState pads_[kPadSlots + 1];

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/sdl/sdl_keys.h"
+#include "platform/termination.h"
 
 namespace px {
 
@@ -28,6 +29,8 @@ void SdlPlatform::PumpEvents() {
   const bool altGr = SDL_GetKeyFromScancode(SDL_SCANCODE_RALT) == SDLK_MODE;
   sdl::VirtualKeysDown(visible, numkeys, altGr, keys_);
 }
+
+bool SdlPlatform::TerminationRequested() { return TerminationSignalled(); }
 
 void SdlPlatform::HandleWindowEvent(const SDL_WindowEvent& event) {
   if (event.event == SDL_WINDOWEVENT_CLOSE) closeRequested_ = true;

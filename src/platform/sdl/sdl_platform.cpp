@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/files.h"
+#include "platform/termination.h"
 #include "platform/sdl/verbose.h"
 
 namespace px {
@@ -28,6 +29,10 @@ std::string ExecutableDir() {
 }  // namespace
 
 SdlPlatform::SdlPlatform() {
+  // SIGTERM and SIGINT are the game's own (see TerminationRequested), not
+  // SDL's quit event, which play ignores like the close box.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  CatchTerminationSignals();
   start_ = SDL_GetPerformanceCounter();
   freq_ = static_cast<double>(SDL_GetPerformanceFrequency());
   // The user directory is worked out here rather than by SDL_GetPrefPath,
@@ -79,16 +84,22 @@ bool SdlPlatform::IsRegularFile(const std::string& name) {
 bool SdlPlatform::ReadFile(const std::string& name, std::vector<uint8_t>& out) {
   return PathRead(files_.Resolve(name), out);
 }
+// A failed write says under --verbose which file failed and why.
 bool SdlPlatform::WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-  if (files_.PrepareWrite(name) && PathWrite(files_.Resolve(name), bytes)) return true;
-  NoteUnwritableSettings(name);
+  if (!files_.PrepareWrite(name)) {
+    NoteUnwritableSettings();
+    return false;
+  }
+  std::string failure;
+  if (PathWrite(files_.Resolve(name), bytes, &failure)) return true;
+  VerboseLine(failure.empty() ? "cannot write " + name : failure);
   return false;
 }
 
-// Said once: a user data directory that cannot be written leaves the game
-// on its defaults for the rest of the run.
-void SdlPlatform::NoteUnwritableSettings(const std::string& name) {
-  if (settingsUnwritableNoted_ || !files_.settingsRelocated() || !IsSettingsFile(NativePath(name))) return;
+// Said once: a user data directory that cannot be made leaves the game on
+// its defaults for the rest of the run.
+void SdlPlatform::NoteUnwritableSettings() {
+  if (settingsUnwritableNoted_) return;
   settingsUnwritableNoted_ = true;
   const std::string dir = files_.settingsDir().empty() ? "the user data directory" : files_.settingsDir();
   VerboseLine("cannot write settings to " + dir + "; running on with the defaults");

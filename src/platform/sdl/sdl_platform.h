@@ -61,6 +61,7 @@ class SdlPlatform : public Platform {
   void SetTitle(const std::string& title) override;
   void HideCursor() override;
   bool TakeCloseRequest() override;
+  bool TerminationRequested() override;
   bool TakePauseRequest() override;
   void DesktopRect(int& left, int& top, int& right, int& bottom) override;
   void WindowPos(int& x, int& y) override;
@@ -156,7 +157,7 @@ class SdlPlatform : public Platform {
   double NowMs() const;
   void LoadChunk(Sound& sound);
   void CloseAudio();
-  void NoteUnwritableSettings(const std::string& name);
+  void NoteUnwritableSettings();
   Size WindowedSize() const;
   DisplayScale CurrentScale() const;
   void HandleKeyDown(const SDL_KeyboardEvent& key);

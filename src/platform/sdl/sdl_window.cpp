@@ -278,12 +278,11 @@ void SdlPlatform::UseDisplayConfig(const DisplayConfig& config) {
 }
 
 // Written only when something changed; a file that cannot be written leaves
-// the settings for this run only.
+// the settings for this run only (--verbose says why).
 void SdlPlatform::StoreDisplayConfig() {
   if (config_ == stored_) return;
   const std::string text = FormatDisplayConfig(config_);
-  if (!WriteFile(kDisplayConfigFile, std::vector<uint8_t>(text.begin(), text.end())))
-    VerboseLine(std::string("cannot write ") + kDisplayConfigFile);
+  WriteFile(kDisplayConfigFile, std::vector<uint8_t>(text.begin(), text.end()));
   stored_ = config_;
 }
 
