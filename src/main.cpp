@@ -22,11 +22,25 @@
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/verbose.h"
 #include "platform/sdl/win_console.h"
+#include "net/online_options.h"
+#include "net/online_options.h"
 #include "shell/command_line.h"
 #include "shell/demo_modes.h"
 #include "shell/program.h"
 #include "shell/setup_script.h"
 #include "shell/state_paths.h"
+
+#ifdef __EMSCRIPTEN__
+#include "platform/sdl/web_loop.h"
+#include "platform/sdl/web_platform.h"
+using GamePlatform = px::WebPlatform;
+// Presents and timer waits never block in a page: the browser's frame
+// callback paces the steps.
+constexpr bool kInBrowser = true;
+#else
+using GamePlatform = px::SdlPlatform;
+constexpr bool kInBrowser = false;
+#endif
 
 namespace {
 
@@ -108,6 +122,50 @@ void VerboseFileLocations(const px::FileLocations& files) {
   px::VerboseLine("settings: " + settings + " (opt.dat, api.dat, display.cfg, save.dat)");
 }
 
+// Everything one run of the program holds. It lives on the heap: in a
+// browser, main returns before the first frame and the frames run from the
+// page's callbacks.
+struct Session {
+  explicit Session(const px::CommandLine& options) : demo(options) {}
+
+  // One present of the program, whatever drives the frames (the desktop's
+  // loop or the browser's callback); false once the program has ended, with
+  // its exit status in `status`.
+  bool Frame() {
+    if (program->ended()) {
+      status = demo.Finish(*game, program->exitStatus());
+      if (status == px::kNoWindowStatus) std::fprintf(stderr, "px719: no window could be opened\n");
+      return false;
+    }
+    if (limit > 0 && frames >= limit) {
+      status = demo.Finish(*game, 0);
+      return false;
+    }
+    ++frames;
+    if (net) net->Step(*program);
+    else program->Step();
+    stats.Presented(game->shell.screenState == px::Play && program->phase() != px::Phase::Ended);
+    setup.AfterPass(*game);
+    if (demo.AfterStep()) {
+      status = demo.Finish(*game, 0);
+      return false;
+    }
+    return true;
+  }
+
+  GamePlatform platform;
+  px::net::QuietPlatform quiet{platform};  // the platform of an online game
+  px::DemoModes demo;
+  std::unique_ptr<px::Game> game;
+  std::unique_ptr<px::Program> program;
+  std::unique_ptr<px::net::NetGame> net;
+  FrameStats stats;
+  SetupScript setup;
+  const long limit = FrameLimit();
+  long frames = 0;
+  int status = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -127,34 +185,48 @@ int main(int argc, char** argv) {
     return 0;
   }
   px::SetVerbose(options.verbose);
-  px::SdlPlatform platform;
-  px::DemoModes demo(options);
+  px::net::NetOptions online;
+  if (px::net::WantsOnline(options) && !px::net::TakeOnlineOptions(options, online, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
+  auto session = std::make_unique<Session>(options);
+  GamePlatform& platform = session->platform;
+  px::DemoModes& demo = session->demo;
   if (!demo.Load(platform)) return px::kBadDemoStatus;
-  platform.SetFlatOut(demo.flatOut());
+  platform.SetFlatOut(demo.flatOut() || kInBrowser);
   if (platform.NoDisplay()) {
     std::fprintf(stderr, "px719: no display found (is DISPLAY or WAYLAND_DISPLAY set?)\n");
     return 1;
   }
   platform.UseDisplayConfig(WithCommandLine(platform.ReadDisplayConfig(), options));
   VerboseFileLocations(platform.fileLocations());
-  auto game = std::make_unique<px::Game>(&platform);
+  const bool isOnline = px::net::WantsOnline(options);
+  session->game = std::make_unique<px::Game>(isOnline ? static_cast<px::Platform*>(&session->quiet) : &platform);
+  px::Game& game = *session->game;
   px::ProgramOptions programOptions = demo.programOptions();
   programOptions.keptGameNote = px::VerboseLine;
-  px::Program program(*game, programOptions);
-  demo.Attach(*game, program);
+  // An online game is the two machines' together: it is not kept in save.dat.
+  if (isOnline) programOptions.keepGame = false;
+  session->program = std::make_unique<px::Program>(game, programOptions);
+  demo.Attach(game, *session->program);
   // Chosen on the command line as CHANGE MODE would: kept in api.dat when the game display opens.
-  if (px::RendererChoice(options) >= 0) game->launcher.launcherChoice = px::RendererChoice(options);
-  FrameStats stats;
-  SetupScript setup;
-  const long limit = FrameLimit();
-  for (long frames = 0; !program.ended(); ++frames) {
-    if (limit > 0 && frames >= limit) return demo.Finish(*game, 0);
-    program.Step();
-    stats.Presented(game->shell.screenState == px::Play && program.phase() != px::Phase::Ended);
-    setup.AfterPass(*game);
-    if (demo.AfterStep()) return demo.Finish(*game, 0);
+  if (px::RendererChoice(options) >= 0) game.launcher.launcherChoice = px::RendererChoice(options);
+  if (isOnline) session->net = std::make_unique<px::net::NetGame>(game, session->quiet, online);
+#ifdef __EMSCRIPTEN__
+  Session* running = session.release();
+  px::RunInBrowser(
+      [running](bool shown) {
+        running->platform.SetDrawing(shown);
+        const bool more = running->Frame();
+        running->platform.StoreChangedSettings();
+        return more;
+      },
+      [running] { delete running; }, demo.flatOut());
+  return 0;
+#else
+  while (session->Frame()) {
   }
-  demo.Finish(*game, program.exitStatus());
-  if (program.exitStatus() == px::kNoWindowStatus) std::fprintf(stderr, "px719: no window could be opened\n");
-  return program.exitStatus();
+  return session->status;
+#endif
 }

@@ -2,7 +2,6 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <sstream>
 
 namespace px {
 
@@ -62,11 +61,13 @@ void HashRender(Digest& d, const RenderState& r, bool withReport) {
   for (const std::string& name : r.SurvivorNames) d.Str(name);
 }
 
-// The generator's full state in the standard's text form.
+// The generator's full state, as the next state-size outputs of a copy:
+// they determine the state and are the same with every standard library,
+// where the engines' text forms are not (libstdc++ writes its block and
+// index, libc++ the state words from the oldest).
 void HashGenerator(Digest& d, const std::mt19937& rng) {
-  std::ostringstream text;
-  text << rng;
-  d.Str(text.str());
+  std::mt19937 copy = rng;
+  for (size_t i = 0; i < std::mt19937::state_size; ++i) d.Int(static_cast<int32_t>(copy()));
 }
 
 // The alien tables without the two alert channels, which are numbers the

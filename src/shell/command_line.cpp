@@ -30,6 +30,7 @@ struct Option {
   const char* choices;   // "a|b" when the value is one of a few words, else nullptr
   const char* help;
   void (*apply)(CommandLine&, const std::string& value);
+  bool optional = false;   // the value may be left out (then it is "")
 };
 
 const std::vector<Option>& Options() {
@@ -56,6 +57,12 @@ const std::vector<Option>& Options() {
        [](CommandLine& c, const std::string& v) { c.timedemoFile = v; }},
       {"--no-attract", nullptr, nullptr, "never start the self-playing demo on the main menu",
        [](CommandLine& c, const std::string&) { c.noAttract = true; }},
+      {"--host", "[PORT]", nullptr, "host an online game for two on UDP PORT (default 27190)",
+       [](CommandLine& c, const std::string& v) { c.host = true, c.hostPort = v; }, true},
+      {"--join", "HOST[:PORT]", nullptr, "join the online game of HOST",
+       [](CommandLine& c, const std::string& v) { c.join = v; }},
+      {"--net-delay", "N", "0|1|2|3|4|5|6|7|8", "online: delay your own input by N frames, for fewer corrections",
+       [](CommandLine& c, const std::string& v) { c.netDelay = v[0] - '0'; }},
   };
   return options;
 }
@@ -88,7 +95,8 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
       return false;
     }
     std::string value;
-    if (option->value) {
+    const bool leftOut = option->optional && (i + 1 >= argc || argv[i + 1][0] == '-');
+    if (option->value && !leftOut) {
       if (i + 1 >= argc) {
         error = "px719: option '" + arg + "' needs a value (try --help)";
         return false;

@@ -16,6 +16,10 @@ struct CommandLine {
   std::string playdemoFile; // --playdemo FILE
   std::string timedemoFile; // --timedemo FILE
   bool noAttract = false;
+  bool host = false;        // --host [PORT]
+  std::string hostPort;     // "" for the default port
+  std::string join;         // --join HOST[:PORT]
+  int netDelay = 0;         // --net-delay N
 };
 
 // Parses argv[1..argc-1]. On a bad command line returns false with `error`

@@ -67,6 +67,12 @@ bool DemoModes::AfterStep() {
       std::fprintf(stderr, "px719: %s: cannot write the demo\n", recorder_->file().c_str());
     std::fflush(stdout);
   }
+  if (player_ && !timed_ && player_->done() && !reportedPlayback_) {
+    // The end of a played demo, for a check against its stored digest.
+    reportedPlayback_ = true;
+    std::printf("digest %s\n", DigestHex(player_->digest()).c_str());
+    std::fflush(stdout);
+  }
   if (!timed_ || !player_) return false;
   if (player_->playing() && !clockRunning_) {
     clockRunning_ = true;

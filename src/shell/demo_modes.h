@@ -1,6 +1,7 @@
 // The demo options of px719: --record FILE records the next game,
-// --playdemo FILE plays one back at normal speed, --timedemo FILE plays one
-// flat out and prints its frame rate and digest, then ends the program.
+// --playdemo FILE plays one back at normal speed and prints its digest at
+// the end, --timedemo FILE plays one flat out and prints its frame rate and
+// digest, then ends the program.
 // Without a demo to play, attract mode runs on the main menu unless
 // --no-attract turns it off.
 #pragma once
@@ -53,6 +54,7 @@ class DemoModes {
   std::unique_ptr<DemoRecorder> recorder_;
   std::unique_ptr<DemoPlayer> player_;
   bool reportedRecording_ = false;
+  bool reportedPlayback_ = false;
   bool reportedContinued_ = false;
   bool clockRunning_ = false;
   std::chrono::steady_clock::time_point wallStart_;

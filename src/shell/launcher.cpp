@@ -20,11 +20,16 @@ constexpr int kDisplayW = 1024, kDisplayH = 768, kDisplayDepth = 32;
 constexpr int kRefresh = 60;
 constexpr int kOpenGL = 0, kSecondDriver = 1;
 // The second back end: SDL's Direct3D renderer on Windows, its software
-// renderer elsewhere.
+// renderer elsewhere. In a browser the first one draws through WebGL.
 #ifdef _WIN32
 constexpr const char* kSecondBackEnd = "DIRECT3D";
 #else
 constexpr const char* kSecondBackEnd = "SOFTWARE";
+#endif
+#ifdef __EMSCRIPTEN__
+constexpr const char* kFirstBackEnd = "WEBGL";
+#else
+constexpr const char* kFirstBackEnd = "OPENGL";
 #endif
 
 struct Rect {
@@ -128,7 +133,7 @@ void DrawLauncher(Game& g) {
   ButtonText(g, 121, "RUN GAME", l.LauncherHover[1]);
   ButtonText(g, 180, "CHANGE MODE", l.LauncherHover[2]);
   d.SetColor(255, 255, 0);
-  DrawLauncherText(g, 240, 239, l.launcherChoice == 0 ? "OPENGL" : kSecondBackEnd, 1);
+  DrawLauncherText(g, 240, 239, l.launcherChoice == 0 ? kFirstBackEnd : kSecondBackEnd, 1);
   ButtonText(g, 298, "QUIT", l.LauncherHover[3]);
   d.SetColor(255, 255, 255);
   if (l.modeError == 1) {

@@ -89,6 +89,14 @@ void RunStateBlocks(Game& g) {
   }
 }
 
+void ApplyPendingState(Game& g) {
+  ShellState& s = g.shell;
+  if (s.pendingState <= 0) return;
+  s.screenState = s.pendingState;
+  s.pendingState = 0;
+  s.menuSelection = 1;
+}
+
 bool MainLoopPass(Game& g, const std::vector<PassHook*>& hooks) {
   ShellState& s = g.shell;
   if (s.displayMode == kUnpacedMode) g.platform->WaitTick();
@@ -97,11 +105,7 @@ bool MainLoopPass(Game& g, const std::vector<PassHook*>& hooks) {
   // A window-close request is not acted on once the game display is open.
   g.platform->TakeCloseRequest();
   if (KeyHit(g, kOverlayKey)) s.debugOverlay = s.debugOverlay == 1 ? 0 : 1;
-  if (s.pendingState > 0) {
-    s.screenState = s.pendingState;
-    s.pendingState = 0;
-    s.menuSelection = 1;
-  }
+  ApplyPendingState(g);
   RunStateBlocks(g);
   if (s.quitRequested) return false;
   for (PassHook* hook : hooks) hook->BeforePresent(g);

@@ -67,6 +67,8 @@ class Program {
 // One pass of the main loop (without the pacing of the loading screen).
 // Returns false when a quit path ended the program in this pass.
 bool MainLoopPass(Game& g, const std::vector<PassHook*>& hooks = {});
+// A screen change asked for in the last pass takes effect (the start of a pass).
+void ApplyPendingState(Game& g);
 // The state blocks in their fixed order; a block that assigns screenState
 // lets a later block run in the same pass.
 void RunStateBlocks(Game& g);

@@ -4,6 +4,7 @@
 //   px719-headless [--seed N] [--launcher] [--record FILE] SCRIPT|-
 //   px719-headless --playdemo FILE                               (demo_modes.cpp)
 //   px719-headless [--seed N] --autopilot 1|2 [--frames MAX] [--record FILE]   (autopilot_run.cpp)
+//   px719-headless [--seed N] --host PORT | --join HOST[:PORT] [--autopilot] ...  (netplay_run.cpp)
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 
 #include "autopilot_run.h"
 #include "demo_modes.h"
+#include "netplay_run.h"
 #include "input/pads.h"
 #include "platform/headless/headless_platform.h"
 #include "shell/program.h"
@@ -217,6 +219,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (px::WantsNetplay(argc, argv)) return px::RunNetplay(argc, argv);
   if (px::WantsAutopilot(argc, argv)) return px::RunAutopilot(argc, argv);
   px::ProgramOptions options;
   options.keptGameNote = [](const std::string& text) { std::cerr << "px719-headless: " << text << "\n"; };

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds zlib, libpng, SDL2 and SDL2_mixer for 64-bit Windows with MinGW-w64
+# Builds zlib, libpng, SDL2, SDL2_mixer and ENet for 64-bit Windows with MinGW-w64
 # from Debian's own source packages of the versions installed on this machine,
 # and prints the install prefix. The libraries are cached under
 #   ${PX719_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/px719-windows}/<versions>-<recipe>
@@ -14,7 +14,7 @@ jobs=${JOBS:-$(nproc)}
 host=x86_64-w64-mingw32
 
 # Source package name, binary package whose installed version is wanted.
-sources=(zlib:zlib1g-dev libpng1.6:libpng-dev libsdl2:libsdl2-dev libsdl2-mixer:libsdl2-mixer-dev)
+sources=(zlib:zlib1g-dev libpng1.6:libpng-dev libsdl2:libsdl2-dev libsdl2-mixer:libsdl2-mixer-dev enet:libenet-dev)
 
 installed_version() {
   dpkg-query -W -f='${Version}' "$1" 2>/dev/null || { echo "libs.sh: $1 is not installed (run scripts/setup)" >&2; exit 1; }
@@ -30,14 +30,22 @@ recipe=$(cat "$0" "$toolchain" | sha256sum | cut -c1-12)
 key=$(echo "${key%-}" | tr ':+~' '___')-$recipe
 cache_root=${PX719_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/px719-windows}
 prefix="$cache_root/$key/prefix"
-if [ -f "$prefix/.complete" ]; then
+# ENet's source may be out of this machine's reach: the other libraries are
+# then built and kept without it (marked .without-enet, and programs are
+# built without online play), and every later run tries ENet again.
+if [ -f "$prefix/.complete" ] && [ ! -f "$prefix/.without-enet" ]; then
   echo "$prefix"
   exit 0
 fi
 
 log() { echo "libs.sh: $*" >&2; }
 work="$cache_root/$key/work"
-rm -rf "$work" "$prefix"
+rm -rf "$work"
+if [ -f "$prefix/.complete" ]; then
+  sources=(enet:libenet-dev)
+else
+  rm -rf "$prefix"
+fi
 mkdir -p "$work" "$prefix/licenses" "$prefix/lib"
 
 # ---- private apt configuration: a deb-src list for this machine's suite
@@ -87,6 +95,28 @@ fetch() {
   exit 1
 }
 
+# fetch_next_upstream PACKAGE: some mirrors lack this release's ENet source
+# files; the upstream tarball of the testing release's source (the same 1.3
+# wire protocol) is used then. apt checks it against the signed source index
+# before keeping it. Unpacks it and prints its directory.
+fetch_next_upstream() {
+  local pkg=$1 dir="$work/src-$1-next" next="$apt_dir/next" tarball
+  mkdir -p "$next/lists/partial" "$next/sources.d"
+  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian testing main" \
+    >"$next/sources.list"
+  local opts=(-o "Dir::Etc::SourceList=$next/sources.list" -o "Dir::Etc::SourceParts=$next/sources.d"
+    -o "Dir::State::Lists=$next/lists" -o "Dir::Cache=$apt_dir/cache" -o "APT::Sandbox::User=root")
+  apt-get -qq "${opts[@]}" update >&2 || return 1
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  (cd "$dir" && apt-get -qq "${opts[@]}" source --download-only "$pkg" >/dev/null 2>&1)
+  tarball=$(ls "$dir"/*.orig.tar.* 2>/dev/null | head -1)
+  [ -n "$tarball" ] && tar -xf "$tarball" -C "$dir" || return 1
+  log "$pkg: this release's source is not reachable, using $(basename "$tarball")"
+  echo "$pkg $(basename "$tarball") (upstream tarball of the testing release)" >>"$prefix/licenses/versions.txt"
+  find "$dir" -mindepth 1 -maxdepth 1 -type d | head -1
+}
+
 cmake_build() {  # cmake_build SOURCE_DIR NAME [CMAKE ARGS...]
   local src=$1 name=$2
   shift 2
@@ -105,7 +135,12 @@ for s in "${sources[@]}"; do
   pkg=${s%%:*}
   version=$(installed_version "${s#*:}")
   log "building $pkg $version"
-  src=$(fetch "$pkg" "$version")
+  if ! src=$(fetch "$pkg" "$version") && ! { [ "$pkg" = enet ] && src=$(fetch_next_upstream "$pkg"); }; then
+    [ "$pkg" = enet ] || exit 1
+    log "ENet's source is out of reach: the libraries are kept without it (no online play on Windows)"
+    touch "$prefix/.without-enet"
+    continue
+  fi
   case $pkg in
     zlib)
       # A static libz.a from zlib's library sources (the Debian source has no
@@ -137,6 +172,42 @@ for s in "${sources[@]}"; do
         -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_CMD=OFF \
         -DSDL2MIXER_WAVPACK=OFF -DSDL2MIXER_GME=OFF
       cp "$src/LICENSE.txt" "$prefix/licenses/SDL2_mixer.txt"
+      ;;
+    enet)
+      # A static libenet.a from the library's sources (win32.c is the Windows
+      # socket layer, unix.c compiles to nothing there), so no ENet DLL is
+      # needed. Programs link it with ws2_32 and winmm, both part of Windows.
+      (cd "$src" && for c in callbacks compress host list packet peer protocol win32; do
+        $host-gcc-posix -O2 -Iinclude -c "$c.c" -o "$work/enet-$c.o" || exit 1
+      done) >"$work/enet-build.log" 2>&1 || { tail -20 "$work/enet-build.log" >&2; exit 1; }
+      $host-ar rcs "$prefix/lib/libenet.a" "$work"/enet-*.o
+      mkdir -p "$prefix/include/enet" "$prefix/lib/pkgconfig"
+      install -m644 "$src"/include/enet/*.h "$prefix/include/enet/"
+      cat >"$prefix/lib/pkgconfig/libenet.pc" <<PC
+prefix=$prefix
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+
+Name: libenet
+Description: Low-latency UDP networking library supporting optional reliability
+Version: ${version#*:}
+Libs: -L\${libdir} -lenet -lws2_32 -lwinmm
+Cflags: -I\${includedir}
+PC
+      # The same for CMake: find_package(enet CONFIG) gives enet::enet.
+      mkdir -p "$prefix/lib/cmake/enet"
+      cat >"$prefix/lib/cmake/enet/enet-config.cmake" <<'CONFIG'
+get_filename_component(_enet_prefix "${CMAKE_CURRENT_LIST_DIR}/../../.." ABSOLUTE)
+if(NOT TARGET enet::enet)
+  add_library(enet::enet STATIC IMPORTED)
+  set_target_properties(enet::enet PROPERTIES
+    IMPORTED_LOCATION "${_enet_prefix}/lib/libenet.a"
+    INTERFACE_INCLUDE_DIRECTORIES "${_enet_prefix}/include"
+    INTERFACE_LINK_LIBRARIES "ws2_32;winmm")
+endif()
+CONFIG
+      cp "$src/LICENSE" "$prefix/licenses/ENet.txt"
+      rm -f "$prefix/.without-enet"
       ;;
   esac
 done

@@ -15,10 +15,13 @@ namespace {
 constexpr int kVsyncProbeFrames = 12;        // timed flips when the display opens
 constexpr double kTooFastMs = 12.0;          // a "vsynced" present this early means >60 Hz
 constexpr int kTooFastLimit = 3;
-constexpr double kReleaseWaitMs = 500.0;     // longest wait for a held click when a window closes
+[[maybe_unused]] constexpr double kReleaseWaitMs = 500.0;  // longest wait for a held click when a window closes
 // Back end 1 is Direct3D on Windows, SDL's software renderer elsewhere.
+// In a browser back end 0 is OpenGL ES 2 (WebGL).
 #ifdef _WIN32
 constexpr const char* kDriverNames[] = {"opengl", "direct3d"};
+#elif defined(__EMSCRIPTEN__)
+constexpr const char* kDriverNames[] = {"opengles2", "software"};
 #else
 constexpr const char* kDriverNames[] = {"opengl", "software"};
 #endif
@@ -292,11 +295,14 @@ void SdlPlatform::StoreDisplayConfig() {
 // next window changes nothing and goes unseen. So the release is let in
 // first, for as long as a click is normally held.
 void SdlPlatform::CloseWindow() {
+  // (A browser delivers no event while the program runs: nothing to wait for.)
+#ifndef __EMSCRIPTEN__
   const double until = NowMs() + kReleaseWaitMs;
   while (window_ && SDL_GetMouseState(nullptr, nullptr) != 0 && NowMs() < until) {
     SDL_Delay(1);
     SDL_PumpEvents();
   }
+#endif
   DestroyWindow();
 }
 

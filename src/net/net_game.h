@@ -1,0 +1,95 @@
+// Online play as the program sees it: after the loading screen, the
+// connection screen (the host waits for player 2, the guest connects), then
+// the session's games, the screens between them, and the way back to the
+// main menu offline. Each turn either runs one main-loop pass as a frame of
+// play or shows a screen of its own.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game.h"
+#include "net/enet_link.h"
+#include "net/quiet_platform.h"
+#include "net/session.h"
+#include "shell/program.h"
+
+namespace px::net {
+
+struct NetOptions {
+  bool host = false;
+  uint16_t port = kDefaultPort;   // the host's
+  Endpoint join;                  // the guest's
+  int delay = 0;
+  uint32_t seed = 1;              // the host's first game
+  uint32_t frameLimit = 0;        // host: games end as timeouts after this many frames
+  long divergeAt = -1;            // test hook, see SessionOptions
+  std::string recordFile;
+  bool screens = true;            // draws its screens (the headless driver does not)
+  std::function<void(const std::string&)> log;
+};
+
+// What the handshake checks: the protocol, the game's version (the test hook
+// PX719_NET_VERSION stands in for it) and a digest of the embedded files.
+Identity LocalIdentity(const Game& g);
+
+class NetGame {
+ public:
+  enum class Phase { Connecting, Online, Message, Offline };
+
+  NetGame(Game& g, QuietPlatform& quiet, NetOptions options);
+  ~NetGame();
+  NetGame(const NetGame&) = delete;
+  NetGame& operator=(const NetGame&) = delete;
+
+  // Listens or starts to join; false with `error` when it cannot.
+  bool Open(std::string& error);
+  // One turn, called in place of program.Step(): the launcher and the
+  // loading screen as always, then the online screens and games (opening
+  // the link first when Open was not called).
+  void Step(Program& program);
+  // The host starts the next game (between games).
+  void StartNext();
+
+  Phase phase() const { return phase_; }
+  const Session* session() const { return session_.get(); }
+  // Wire bytes of ENet, headers included.
+  uint64_t wireBytesSent() const { return link_ ? link_->wireBytesSent() : 0; }
+  uint64_t wireBytesReceived() const { return link_ ? link_->wireBytesReceived() : 0; }
+  // The peer of the last handshake was refused by this host (mismatch).
+  bool turnedAway() const { return turnedAway_; }
+
+ private:
+  void Connect();
+  void Play(Program& program);
+  void Between();
+  void ShowMessage(const std::string& text);
+  void GoOffline();
+  void Draw(const std::string& title, const std::vector<std::string>& lines);
+  // A key that went down since the last turn (keyboard only).
+  bool Pressed(int key);
+  uint32_t Now() const;
+  void Wait() const;
+
+  Game& g_;
+  QuietPlatform& quiet_;
+  NetOptions options_;
+  std::unique_ptr<EnetLink> link_;
+  std::unique_ptr<Session> session_;
+  Phase phase_ = Phase::Connecting;
+  Handshake handshake_ = Handshake::Working;
+  std::string screenText_;   // the closing message on the screen
+  std::string target_;   // the guest's HOST:PORT as shown
+  std::vector<std::string> addresses_;
+  uint32_t nextSeed_ = 0;
+  uint32_t messageSince_ = 0;
+  bool turnedAway_ = false;
+  bool keyDown_[256] = {};
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+}  // namespace px::net

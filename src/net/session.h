@@ -1,0 +1,204 @@
+// One online session between two machines: the games they play together,
+// frame by frame, with rollback. It drives the one play step as a demo
+// player does: an input filter that gives each frame the two players'
+// input, and a pass hook that moves on to the next frame. Before each frame
+// it copies the simulation's state; when the other player's true input
+// differs from the one predicted (the last known), it goes back to that
+// frame and runs the frames again before the next one is drawn. The world,
+// crew and aliens never know.
+//
+// The host is player 1 and starts every game; the guest is player 2.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "demo/demo_file.h"
+#include "demo/demo_game.h"
+#include "game.h"
+#include "net/link.h"
+#include "net/protocol.h"
+#include "net/quiet_platform.h"
+#include "net/snapshot.h"
+#include "shell/program.h"
+
+namespace px::net {
+
+// Frames the game may run past the last one it has the other player's input
+// for; past that it waits.
+constexpr int kRollbackWindow = 8;
+constexpr int kMaxNetDelay = 8;
+constexpr uint32_t kDigestInterval = 60;   // confirmed frames between digest checks
+constexpr uint32_t kLostAfterMs = 2000;
+constexpr uint32_t kGiveUpAfterMs = 30000;
+
+// The whole game state as the resync sends it (the game's state encoding).
+struct StateCodec {
+  std::function<std::vector<uint8_t>(const Game&)> encode;
+  std::function<bool(const std::vector<uint8_t>&, Game&, std::string*)> decode;
+};
+
+struct SessionOptions {
+  bool host = true;
+  uint32_t token = 0;
+  int delay = 0;              // frames added to the local input
+  uint32_t frameLimit = 0;    // host: each game ends (timeout) after this many frames; 0 = never
+  long divergeAt = -1;        // test hook: one value changes after this frame on this side
+  std::string recordFile;     // each game is recorded here as a demo
+  StateCodec codec;           // without it there is no resync
+  std::function<void(const std::string&)> log;   // --verbose lines; may be empty
+};
+
+struct SessionStats {
+  uint32_t rollbacks = 0;        // corrections
+  uint32_t rolledBackFrames = 0; // frames simulated again
+  uint32_t resyncs = 0;          // whole states sent or loaded after a digest mismatch
+  uint32_t resumes = 0;          // ... after the link came back
+  uint32_t dropped = 0;          // messages refused: malformed, foreign, stale or out of window
+  uint32_t rttMs = 0;
+  uint32_t maxRollback = 0;      // the deepest correction, in frames
+};
+
+enum class SessionEnd { None, LocalLeft, PeerLeft, Lost, Failed };
+
+class Session : public InputFilter, public PassHook {
+ public:
+  Session(Game& g, QuietPlatform& quiet, Link& link, SessionOptions options);
+  ~Session() override;
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Reads what arrived (a bounded number of messages), corrects the state
+  // where the other player's input was mispredicted, sends what is due.
+  void Service(uint32_t nowMs);
+  // Host: starts the next game from `seed` (the guest follows).
+  void StartGame(uint32_t seed);
+  // True when the next main-loop pass may run as a frame of play; the
+  // state before it has been saved.
+  bool ReadyForFrame();
+  // The local player pressed ESC (or the program is closing).
+  void Leave();
+
+  void Filter(const Game& g, RawInput& raw) override;
+  // With the F12 overlay on: round-trip time, corrections and resyncs.
+  void BeforePresent(Game& g) override;
+  void AfterPass(Game& g) override;
+
+  // A game is being played (or started, or its end confirmed).
+  bool inGame() const { return stage_ == Stage::Starting || stage_ == Stage::Playing || stage_ == Stage::Finishing; }
+  // Between games: the last game is over on both machines.
+  bool betweenGames() const { return stage_ == Stage::Lobby; }
+  bool ended() const { return stage_ == Stage::Ended; }
+  SessionEnd endReason() const { return end_; }
+  bool lost() const { return lost_; }
+  uint32_t silentMs() const { return silentMs_; }
+  int gamesPlayed() const { return gamesFinished_; }
+  // Frames this machine has run beyond the other's last input it has.
+  int framesAhead() const;
+
+  // The last finished game.
+  const std::string& outcome() const { return outcome_; }
+  uint32_t frames() const { return lastFrames_; }
+  uint64_t digest() const { return lastDigest_; }
+  const SessionStats& stats() const { return stats_; }
+  const Link& link() const { return link_; }
+  // The play digest as both machines see it (with the host's settings).
+  uint64_t Digest();
+
+ private:
+  enum class Stage { Lobby, Starting, Playing, Finishing, Ended };
+  struct Transfer {
+    TransferKind what = TransferKind::Start;
+    uint16_t game = 0;
+    uint32_t frame = 0, total = 0;
+    std::vector<uint8_t> bytes;
+  };
+
+  void Receive(const std::vector<uint8_t>& m, uint32_t& rollbackFrom);
+  void OnInputs(const InputBatch& b, uint32_t& rollbackFrom);
+  void OnClock(const Clock& c);
+  void OnDigest(const DigestCheck& d);
+  void OnChunk(const StateChunk& c);
+  void OnControl(const Control& c);
+  void OnTransfer(Transfer& t);
+
+  void BeginGame(const DemoHeader& header, uint32_t frameLimit);
+  void Rollback(uint32_t from);
+  void RunAgain(uint32_t frame);
+  void AfterFrame(uint32_t frame);
+  RawInput FrameRaw(uint32_t frame, FrameInput remote) const;
+  FrameInput RemoteFor(uint32_t frame) const;
+  uint32_t Confirmed() const;
+  void RecordConfirmed();
+  void CheckDigests();
+  uint64_t DigestAfter(uint32_t frames);
+  void FinishGame();
+  void EndSession(SessionEnd why);
+  void LoadState(const Transfer& t);
+  void SendState(TransferKind what);
+
+  void SendInputs();
+  void SendAck();
+  Clock TakeClock();
+  void SendControl(ControlCode code, uint32_t arg);
+  void Log(const std::string& line) const;
+  bool Mine(const SessionTag& tag);
+  SessionTag Tag() const { return {options_.token, game_}; }
+  Snapshot& Slot(uint32_t frame) { return ring_[frame % kRing]; }
+
+  static constexpr uint32_t kRing = kRollbackWindow + kMaxNetDelay + 2;
+
+  Game& g_;
+  QuietPlatform& quiet_;
+  Link& link_;
+  SessionOptions options_;
+  PlayerSetup own_;
+  Stage stage_ = Stage::Lobby;
+  SessionEnd end_ = SessionEnd::None;
+
+  uint16_t game_ = 0;
+  DemoHeader header_;
+  uint32_t frameLimit_ = 0;
+  uint32_t frame_ = 0;                  // frames run in this game
+  uint32_t base_ = 0;                   // no correction goes back before it (a loaded state)
+  std::vector<FrameInput> local_, remote_, used_;
+  std::unique_ptr<Snapshot[]> ring_;
+  std::unique_ptr<Snapshot> scratch_;
+  bool inPass_ = false;
+  bool stale_ = false;                  // the message being read belongs to another game
+  bool gameOver_ = false;               // the game has left its screens (not yet confirmed)
+  bool peerReady_ = false;
+  bool peerFinished_ = false;
+  uint32_t peerFinishedAt_ = 0;
+  uint32_t peerAck_ = 0;                // the first of our frames the other has not acknowledged
+
+  std::map<uint32_t, uint64_t> ownDigests_, peerDigests_;
+  uint32_t checkedUpTo_ = 0;            // digests of frames up to here were sent (or skipped)
+  bool resyncDue_ = false;              // host: send the state once it is confirmed
+  bool resumeDue_ = false;              // host: the same, the link having come back
+  bool waitingForReady_ = false;        // host: the guest is loading a state
+  Transfer incoming_;
+
+  bool escDown_ = true, f12Down_ = true;  // seen up before they act
+  bool leaveAsked_ = false, overlayAsked_ = false;
+
+  uint32_t now_ = 0, lastHeard_ = 0, lastSent_ = 0, silentMs_ = 0;
+  bool lost_ = false;
+  bool heardAny_ = false;
+  uint16_t peerStamp_ = 0;
+
+  DemoEncoder recording_;
+  uint32_t recorded_ = 0;
+
+  int gamesFinished_ = 0;
+  std::string outcome_;
+  uint32_t lastFrames_ = 0;
+  uint64_t lastDigest_ = 0;
+  SessionStats stats_;
+};
+
+}  // namespace px::net
