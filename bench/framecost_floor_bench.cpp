@@ -5,9 +5,13 @@
 // window and render driver.
 //
 //   framecost_floor_bench bare DRIVER SECONDS STATS_FILE
+//   framecost_floor_bench image DRIVER SECONDS STATS_FILE
 //   framecost_floor_bench replay DRIVER SECONDS STATS_FILE DRAWS_FILE ROOT
 //
 // bare:   clears and presents 1024 x 768 frames, nothing else.
+// image:  copies one 1024 x 768 picture into the window per frame, as the
+//         game shows a finished frame (sampled nearest at 1:1, linear when
+//         scaled), and presents it: the least a frame of the game can cost.
 // replay: loads the PNGs a recorded frame uses (ROOT/data/gfx, with libpng,
 //         the recorded mask colour made transparent) and draws that frame's
 //         calls every frame with SDL_RenderCopyEx into a 1024 x 768 target
@@ -120,17 +124,43 @@ void DrawCall(SDL_Renderer* renderer, SDL_Texture* t, const Call& call) {
   SDL_RenderCopyExF(renderer, t, &src, &dst, v[Rot], &centre, static_cast<SDL_RendererFlip>(flip));
 }
 
+// A 1024 x 768 picture of colour bands, opaque.
+SDL_Texture* ImageTexture(SDL_Renderer* renderer) {
+  std::vector<uint32_t> argb(size_t(1024) * 768);
+  for (int y = 0; y < 768; ++y)
+    for (int x = 0; x < 1024; ++x)
+      argb[size_t(y) * 1024 + x] = 0xFF000000u | uint32_t(x / 4) << 16 | uint32_t(y / 3) << 8 | uint32_t((x + y) & 0xFF);
+  SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1024, 768);
+  if (!t) return nullptr;
+  SDL_UpdateTexture(t, nullptr, argb.data(), 1024 * 4);
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+  return t;
+}
+
+// The picture into its box, the bars around it cleared.
+void ShowImage(SDL_Renderer* renderer, SDL_Texture* picture) {
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(renderer, &outW, &outH);
+  const px::Box b = px::Letterbox(outW, outH, 1024, 768);
+  const SDL_Rect box{b.x, b.y, b.w, b.h};
+  if (b.w != outW || b.h != outH) SDL_RenderClear(renderer);
+  SDL_SetTextureScaleMode(picture, b.w == 1024 && b.h == 768 ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+  SDL_RenderCopy(renderer, picture, nullptr, &box);
+}
+
 double NowMs(Uint64 start, double freq) { return double(SDL_GetPerformanceCounter() - start) * 1000.0 / freq; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool replay = argc == 7 && std::strcmp(argv[1], "replay") == 0;
-  if (!replay && !(argc == 5 && std::strcmp(argv[1], "bare") == 0)) {
+  const bool image = argc == 5 && std::strcmp(argv[1], "image") == 0;
+  if (!replay && !image && !(argc == 5 && std::strcmp(argv[1], "bare") == 0)) {
     std::fprintf(stderr,
                  "usage: %s bare DRIVER SECONDS STATS_FILE\n"
+                 "       %s image DRIVER SECONDS STATS_FILE\n"
                  "       %s replay DRIVER SECONDS STATS_FILE DRAWS_FILE ROOT\n",
-                 argv[0], argv[0]);
+                 argv[0], argv[0], argv[0]);
     return 2;
   }
   const std::string driver = argv[2];
@@ -175,6 +205,9 @@ int main(int argc, char** argv) {
     SDL_SetRenderTarget(renderer, target);
   }
 
+  SDL_Texture* picture = image ? ImageTexture(renderer) : nullptr;
+  if (image && !picture) return 1;
+
   std::FILE* stats = std::fopen(argv[4], "w");
   if (!stats) return 1;
   const Uint64 start = SDL_GetPerformanceCounter();
@@ -186,7 +219,10 @@ int main(int argc, char** argv) {
     }
     SDL_RenderSetClipRect(renderer, nullptr);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
+    if (image)
+      ShowImage(renderer, picture);
+    else
+      SDL_RenderClear(renderer);
     if (replay) {
       for (const Call& c : calls)
         if (SDL_Texture* t = textures[c.name]) DrawCall(renderer, t, c);
@@ -220,6 +256,7 @@ int main(int argc, char** argv) {
   for (auto& t : textures)
     if (t.second) SDL_DestroyTexture(t.second);
   if (target) SDL_DestroyTexture(target);
+  if (picture) SDL_DestroyTexture(picture);
   SDL_DestroyRenderer(renderer);
   SDL_DestroyWindow(window);
   SDL_Quit();

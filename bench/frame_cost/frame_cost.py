@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Frame cost of the real game under Xvfb against two straight SDL floors.
+"""Frame cost of the real game under Xvfb against three straight SDL floors.
 
 Run by scripts/frame_cost. The outer call starts one Xvfb per drawing back
 end and runs itself inside it with --inner; the inner call plays the
@@ -119,13 +119,14 @@ def setup_script(path, dark):
         f.write("\n".join(lines) + "\n")
 
 
-def play(bin_dir, work, players, dark, seconds, choice):
+def play(bin_dir, work, players, dark, seconds, choice, plain=False):
     stats = os.path.join(work, "game_stats.txt")
     setup = os.path.join(work, "setup.txt")
     setup_script(setup, dark)
     with open(os.path.join(work, "api.dat"), "wb") as f:
         f.write(struct.pack("<ii", 4321, choice))
-    env = dict(os.environ, SDL_AUDIODRIVER="dummy", PX719_FRAME_STATS=stats, PX719_SETUP_SCRIPT=setup)
+    env = dict(os.environ, SDL_AUDIODRIVER="dummy", PX719_FRAME_STATS=stats, PX719_SETUP_SCRIPT=setup,
+               PX719_PLAIN_DRAWING="1" if plain else "0")
     game = subprocess.Popen([os.path.join(bin_dir, "px719")], cwd=work, env=env,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
@@ -200,6 +201,7 @@ def inner(args):
     os.symlink(os.path.join(args.root, "data"), os.path.join(work, "data"))
     result = {"driver": driver, "cases": []}
     result["bare"] = floor(args.bin, work, "bare", driver, args.seconds)
+    result["image"] = floor(args.bin, work, "image", driver, args.seconds)
     for name, players, dark in CASES:
         draws = os.path.join(work, f"draws_{players}.txt")
         setup = os.path.join(work, "record_setup.txt")
@@ -210,6 +212,7 @@ def inner(args):
             count = sum(1 for _ in f)
         case = {"name": name, "draws": count}
         case["game"] = play(args.bin, work, players, dark, args.seconds, args.choice)
+        case["plain"] = play(args.bin, work, players, dark, args.seconds, args.choice, plain=True)
         case["replay"] = floor(args.bin, work, "replay", driver, args.seconds, draws, args.root)
         result["cases"].append(case)
     shutil.rmtree(work, ignore_errors=True)
@@ -219,25 +222,30 @@ def inner(args):
 def report(results):
     rows = []
     for r in results:
-        bare = r["bare"]
         for c in r["cases"]:
-            g, rp = c["game"], c["replay"]
-            rows.append((r["driver"], c["name"], c["draws"], g, rp, bare))
+            rows.append((r["driver"], c["name"], c["draws"], c, r["bare"], r["image"]))
     print()
     print("| back end | case | what | CPU s per s | X server CPU s per s | frames | fps | longest frame | late > 4 ms |")
     print("|---|---|---|---|---|---|---|---|---|")
-    for driver, name, draws, g, rp, bare in rows:
-        for what, f in (("game", g), (f"replay floor ({draws} draws)", rp), ("bare-present floor", bare)):
+    for driver, name, draws, c, bare, image in rows:
+        for what, f in (("game", c["game"]), ("game, PX719_PLAIN_DRAWING=1", c["plain"]),
+                        (f"replay floor ({draws} draws)", c["replay"]), ("bare-present floor", bare),
+                        ("one-image floor", image)):
             print(f"| {driver} | {name} | {what} | {f['cpu_per_s']:.3f} | {f.get('xserver_cpu_per_s', float('nan')):.3f} "
                   f"| {f['frames']} | {f['fps']:.2f} | {f['max_gap_ms']:.1f} ms | {f['late']} |")
     print()
-    print("| back end | case | game / replay (target <= 1.25) | game / bare | 60 fps, none late |")
-    print("|---|---|---|---|---|")
-    for driver, name, draws, g, rp, bare in rows:
-        ratio_r = g["cpu_per_s"] / rp["cpu_per_s"] if rp["cpu_per_s"] > 0 else float("inf")
-        ratio_b = g["cpu_per_s"] / bare["cpu_per_s"] if bare["cpu_per_s"] > 0 else float("inf")
+    print("| back end | case | game / one image (target <= 1.5) | plain / one image | game / replay | "
+          "game / bare | 60 fps, none late |")
+    print("|---|---|---|---|---|---|---|")
+
+    def ratio(a, b):
+        return a["cpu_per_s"] / b["cpu_per_s"] if b["cpu_per_s"] > 0 else float("inf")
+
+    for driver, name, draws, c, bare, image in rows:
+        g = c["game"]
         ok = g["fps"] >= 59.5 and g["late"] == 0 and g.get("ran_to_the_end", True)
-        print(f"| {driver} | {name} | {ratio_r:.2f} | {ratio_b:.2f} | {'yes' if ok else 'NO'} |")
+        print(f"| {driver} | {name} | {ratio(g, image):.2f} | {ratio(c['plain'], image):.2f} | "
+              f"{ratio(g, c['replay']):.2f} | {ratio(g, bare):.2f} | {'yes' if ok else 'NO'} |")
 
 
 def main():

@@ -95,6 +95,28 @@ fetch() {
   exit 1
 }
 
+# fetch_next_upstream PACKAGE: some mirrors lack this release's ENet source
+# files; the upstream tarball of the testing release's source (the same 1.3
+# wire protocol) is used then. apt checks it against the signed source index
+# before keeping it. Unpacks it and prints its directory.
+fetch_next_upstream() {
+  local pkg=$1 dir="$work/src-$1-next" next="$apt_dir/next" tarball
+  mkdir -p "$next/lists/partial" "$next/sources.d"
+  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian testing main" \
+    >"$next/sources.list"
+  local opts=(-o "Dir::Etc::SourceList=$next/sources.list" -o "Dir::Etc::SourceParts=$next/sources.d"
+    -o "Dir::State::Lists=$next/lists" -o "Dir::Cache=$apt_dir/cache" -o "APT::Sandbox::User=root")
+  apt-get -qq "${opts[@]}" update >&2 || return 1
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  (cd "$dir" && apt-get -qq "${opts[@]}" source --download-only "$pkg" >/dev/null 2>&1)
+  tarball=$(ls "$dir"/*.orig.tar.* 2>/dev/null | head -1)
+  [ -n "$tarball" ] && tar -xf "$tarball" -C "$dir" || return 1
+  log "$pkg: this release's source is not reachable, using $(basename "$tarball")"
+  echo "$pkg $(basename "$tarball") (upstream tarball of the testing release)" >>"$prefix/licenses/versions.txt"
+  find "$dir" -mindepth 1 -maxdepth 1 -type d | head -1
+}
+
 cmake_build() {  # cmake_build SOURCE_DIR NAME [CMAKE ARGS...]
   local src=$1 name=$2
   shift 2
@@ -113,7 +135,7 @@ for s in "${sources[@]}"; do
   pkg=${s%%:*}
   version=$(installed_version "${s#*:}")
   log "building $pkg $version"
-  if ! src=$(fetch "$pkg" "$version"); then
+  if ! src=$(fetch "$pkg" "$version") && ! { [ "$pkg" = enet ] && src=$(fetch_next_upstream "$pkg"); }; then
     [ "$pkg" = enet ] || exit 1
     log "ENet's source is out of reach: the libraries are kept without it (no online play on Windows)"
     touch "$prefix/.without-enet"

@@ -112,12 +112,12 @@ constexpr uint8_t kGlyphs[kGlyphCount][kGlyphRows] = {
 
 };
 
+}  // namespace
+
 uint8_t AlphaMod(const DrawCall& c) {
   if (c.blend == Blend::Mask) return 255;  // alpha only counts with alpha blending
   return static_cast<uint8_t>(std::lround(std::clamp(c.alpha, 0.0f, 1.0f) * 255.0f));
 }
-
-}  // namespace
 
 // The game submits every wrap copy of the ring and leaves clipping to the
 // viewport; skipping the copies that fall outside spares the software
@@ -153,7 +153,7 @@ SDL_Texture* CreateImageTexture(SDL_Renderer* renderer, const std::vector<uint32
   return t;
 }
 
-void RenderCall(SDL_Renderer* renderer, SDL_Texture* texture, const DrawCall& c) {
+void RenderCall(SDL_Renderer* renderer, SDL_Texture* texture, const DrawCall& c, const SDL_Rect* clip) {
   if (!texture || !TouchesViewport(c)) return;
   const float ax = std::fabs(c.scaleX), ay = std::fabs(c.scaleY);
   const float px = c.x + c.originX, py = c.y + c.originY;
@@ -163,8 +163,8 @@ void RenderCall(SDL_Renderer* renderer, SDL_Texture* texture, const DrawCall& c)
   dst.x = px - (c.scaleX < 0 ? c.srcW - c.handleX : c.handleX) * ax;
   dst.y = py - (c.scaleY < 0 ? c.srcH - c.handleY : c.handleY) * ay;
   const SDL_Rect src{c.srcX, c.srcY, c.srcW, c.srcH};
-  const SDL_Rect clip{c.viewX, c.viewY, c.viewW, c.viewH};
-  SDL_RenderSetClipRect(renderer, &clip);
+  const SDL_Rect view{c.viewX, c.viewY, c.viewW, c.viewH};
+  SDL_RenderSetClipRect(renderer, clip ? clip : &view);
 
   const uint8_t alpha = AlphaMod(c);
   SDL_SetTextureColorMod(texture, static_cast<uint8_t>(c.r), static_cast<uint8_t>(c.g),
@@ -208,9 +208,9 @@ bool DebugFont::Build(SDL_Renderer* renderer) {
 }
 
 void DebugFont::Draw(SDL_Renderer* renderer, int x, int y, const std::string& text, int r, int g,
-                     int b) {
+                     int b, const SDL_Rect* clip) {
   if (renderer != renderer_ && !Build(renderer)) return;
-  SDL_RenderSetClipRect(renderer, nullptr);
+  SDL_RenderSetClipRect(renderer, clip);
   SDL_SetTextureColorMod(texture_, static_cast<uint8_t>(std::clamp(r, 0, 255)),
                          static_cast<uint8_t>(std::clamp(g, 0, 255)),
                          static_cast<uint8_t>(std::clamp(b, 0, 255)));

@@ -20,11 +20,15 @@ SDL_Texture* CreateImageTexture(SDL_Renderer* renderer, const std::vector<uint32
 // otherwise.
 bool TouchesViewport(const DrawCall& call);
 
+// The alpha a call is drawn with: its alpha for alpha blending, else full.
+uint8_t AlphaMod(const DrawCall& call);
+
 // Draws one call 1:1 into the renderer's current target: origin and handle
 // applied, negative scale mirroring about the handle, rotation clockwise
-// about the handle, clipped to the viewport. Opaque frames drawn at full
-// strength skip blending.
-void RenderCall(SDL_Renderer* renderer, SDL_Texture* texture, const DrawCall& call);
+// about the handle, clipped to the viewport (or to `clip`, when given).
+// Opaque frames drawn at full strength skip blending.
+void RenderCall(SDL_Renderer* renderer, SDL_Texture* texture, const DrawCall& call,
+                const SDL_Rect* clip = nullptr);
 
 // The built-in text font: 5 x 7 glyphs (descenders below) in 8 x 8 cells
 // for ASCII 32..126.
@@ -37,9 +41,10 @@ class DebugFont {
   DebugFont& operator=(const DebugFont&) = delete;
   ~DebugFont();
 
-  // Draws text with its top-left corner at (x, y); builds the glyph texture
-  // on first use for this renderer.
-  void Draw(SDL_Renderer* renderer, int x, int y, const std::string& text, int r, int g, int b);
+  // Draws text with its top-left corner at (x, y), clipped to `clip` when
+  // given; builds the glyph texture on first use for this renderer.
+  void Draw(SDL_Renderer* renderer, int x, int y, const std::string& text, int r, int g, int b,
+            const SDL_Rect* clip = nullptr);
   // Drops the glyph texture (before its renderer is destroyed).
   void Release();
 

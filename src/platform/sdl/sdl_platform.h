@@ -4,16 +4,21 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/display_config.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "platform/sdl/sdl_checksums.h"
 #include "platform/sdl/sdl_draw.h"
+#include "platform/sdl/sdl_frame_ops.h"
+#include "platform/sdl/sdl_opaque_parts.h"
 #include "platform/sdl/sdl_pads.h"
 
 namespace px {
@@ -101,6 +106,28 @@ class SdlPlatform : public Platform {
     int w = 0, h = 0;
     bool filtered = false;
     SDL_Texture* sdl = nullptr;
+    std::map<std::array<int, 4>, sdl::OpaqueParts> parts;  // by cell, found when first drawn
+  };
+  // Where the kept pixels of the frame are: the target, or the window's own
+  // pixels at a place in an output of a size.
+  struct Canvas {
+    bool window = false;
+    int outW = -1, outH = -1, x = 0, y = 0;
+    bool operator==(const Canvas& o) const {
+      return window == o.window && outW == o.outW && outH == o.outH && x == o.x && y == o.y;
+    }
+  };
+  // A cell of a texture with a tint already applied, for the software
+  // renderer: copied as it is, it spares the modulating blitter.
+  struct TintKey {
+    int texture, x, y, w, h, rgb;
+    bool operator<(const TintKey& o) const {
+      return std::tie(texture, x, y, w, h, rgb) < std::tie(o.texture, o.x, o.y, o.w, o.h, o.rgb);
+    }
+  };
+  struct TintedCell {
+    SDL_Texture* sdl = nullptr;
+    long lastSeen = 0;  // the present it was last asked for
   };
   struct Sound {
     std::vector<uint8_t> wav;  // kept until the mixer is open
@@ -115,6 +142,16 @@ class SdlPlatform : public Platform {
   Uint32 TargetFormat() const;
   void SetPacing(bool paced, int refresh);
   void SleepUntil(double deadlineMs);
+  static bool PlainDrawingAsked();
+  SDL_Texture* SdlTexture(int texture) const;
+  void ComposePlain();
+  void ComposeRetained();
+  void DrawChangedRegions();
+  void DrawOp(const sdl::FrameOp& op, const SDL_Rect& region);
+  void DrawImage(const DrawCall& call, const SDL_Rect& clip);
+  const sdl::OpaqueParts& PartsOf(Texture& texture, const DrawCall& call);
+  SDL_Texture* PretintedCell(const Texture& texture, const DrawCall& call);
+  void DropTintedCells(int texture);
   void PaceBeforePresent();
   void PaceAfterPresent();
   double NowMs() const;
@@ -142,7 +179,7 @@ class SdlPlatform : public Platform {
   bool videoUp_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* target_ = nullptr;  // every frame is drawn 1:1 here, then scaled once
+  SDL_Texture* target_ = nullptr;  // frames are drawn 1:1 here, then scaled once
   void (*glFinish_)() = nullptr;   // set while the renderer draws through OpenGL
   int logicalW_ = 0, logicalH_ = 0;
   std::string title_;
@@ -168,6 +205,15 @@ class SdlPlatform : public Platform {
   std::map<int, Texture> textures_;
   int nextTexture_ = 1;
   sdl::DebugFont font_;
+  bool plainDrawing_ = PlainDrawingAsked();
+  bool softwareRenderer_ = false;
+  std::vector<sdl::FrameOp> ops_;      // this frame's draws, drawn at its present
+  std::vector<sdl::FrameOp> lastOps_;  // the draws of the frame kept
+  bool retained_ = false;              // the kept pixels are lastOps_ drawn from a clear
+  Canvas canvas_;
+  std::map<TintKey, TintedCell> tinted_;
+  long presents_ = 0;
+  sdl::FrameChecksums checksums_;
 
   // input
   bool keys_[256] = {};

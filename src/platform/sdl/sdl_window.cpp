@@ -101,6 +101,7 @@ bool SdlPlatform::OpenSdlWindow(const std::string& title, SDL_Rect place, int w,
   SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
   for (auto& [id, t] : textures_)
     t.sdl = sdl::CreateImageTexture(renderer_, t.argb, t.w, t.h, t.filtered);
+  softwareRenderer_ = RendererName() == "software";
   if (RendererName() == "opengl")
     glFinish_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
   SDL_SetRenderTarget(renderer_, target_);
@@ -134,6 +135,11 @@ void SdlPlatform::DestroyWindow() {
     t.sdl = nullptr;
   }
   glFinish_ = nullptr;
+  DropTintedCells(0);
+  ops_.clear();
+  lastOps_.clear();
+  retained_ = false;
+  canvas_ = Canvas{};
   if (target_) SDL_DestroyTexture(target_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
