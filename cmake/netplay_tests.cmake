@@ -18,12 +18,8 @@ target_compile_definitions(px719_netplay_tests PRIVATE
   PX_GAME_BIN="$<TARGET_FILE:px719>"
   PX_NETPROXY_BIN="$<TARGET_FILE:px719-netproxy>")
 add_dependencies(px719_netplay_tests px719-headless px719 px719-netproxy)
-# NetplayWine.* is not registered yet: it needs the Windows driver with
-# online play, which needs ENet for Windows, and tools/windows/libs.sh
-# cannot fetch ENet's source on this machine (the mirror has no enet source
-# files). Register it (drop it from the filter) once the zip carries ENet.
 gtest_discover_tests(px719_netplay_tests WORKING_DIRECTORY ${CMAKE_BINARY_DIR} DISCOVERY_TIMEOUT 60
-  TEST_FILTER "-*RealGameUnderXvfb*:NetplayWine.*"
+  TEST_FILTER "-*RealGameUnderXvfb*"
   PROPERTIES TIMEOUT 600)
 # The real windows are driven by timed input: alone, as the other window tests.
 gtest_discover_tests(px719_netplay_tests WORKING_DIRECTORY ${CMAKE_BINARY_DIR} DISCOVERY_TIMEOUT 60

@@ -1,5 +1,5 @@
 // An online session between the two systems: the Linux px719-headless
-// hosts, the Windows one (dist/px719-headless.exe from scripts/windows)
+// hosts, the Windows one (build/windows/px719-headless.exe from scripts/windows)
 // joins under Wine through the fault proxy; both autopilots end in one
 // digest. Needs Wine and the Windows build; without them the test is
 // skipped, unless PX719_REQUIRE_WINDOWS_BUILD is set (CI sets it), which
@@ -15,6 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kDist = std::string(PX_SOURCE_DIR) + "/dist";
+// scripts/windows leaves the headless driver in its build tree, with its DLLs.
+const std::string kHeadlessExe = std::string(PX_SOURCE_DIR) + "/build/windows/px719-headless.exe";
 
 std::string WineLoader() {
   for (const char* candidate : {"/usr/lib/wine/wine64", "/usr/bin/wine64", "/usr/bin/wine"})
@@ -29,7 +31,7 @@ int Shell(const std::string& cmd) {
 
 TEST(NetplayWine, LinuxHostAndWindowsGuestEndInOneDigest) {
   if (WineLoader().empty()) GTEST_SKIP() << "Wine is not installed (scripts/setup installs wine64)";
-  for (const std::string& file : {kDist + "/px719-headless.exe", kDist + "/px719-windows-x64.zip"}) {
+  for (const std::string& file : {kHeadlessExe, kDist + "/px719-windows-x64.zip"}) {
     if (fs::exists(file)) continue;
     if (std::getenv("PX719_REQUIRE_WINDOWS_BUILD") != nullptr) FAIL() << file << " is missing";
     GTEST_SKIP() << file << " is missing: run scripts/windows first";
@@ -39,7 +41,7 @@ TEST(NetplayWine, LinuxHostAndWindowsGuestEndInOneDigest) {
   const std::string env = "WINEPREFIX=" + dir.path() + "/wine WINEDEBUG=-all WINEDLLOVERRIDES='mscoree=;mshtml=' ";
   ASSERT_EQ(Shell(env + "timeout 120 " + WineLoader() + " wineboot -i >wineboot.log 2>&1"), 0) << "wineboot failed";
   ASSERT_EQ(Shell("unzip -q -j " + kDist + "/px719-windows-x64.zip '*.dll'"), 0);
-  fs::copy_file(kDist + "/px719-headless.exe", "px719-headless.exe");
+  fs::copy_file(kHeadlessExe, "px719-headless.exe");
 
   testing::SessionSetup s;
   s.name = "WindowsGuest";

@@ -347,7 +347,7 @@ TEST(WindowsZip, GuiProgramWithIconVersionAndOnlyBundledOrSystemDlls) {
   EXPECT_EQ(types, (std::vector<std::string>{"0x000003", "0x00000e", "0x000010"}));
   const std::vector<std::string> system = {"advapi32.dll", "gdi32.dll",    "imm32.dll",  "kernel32.dll",
                                            "msvcrt.dll",   "ole32.dll",    "oleaut32.dll", "setupapi.dll",
-                                           "shell32.dll",  "user32.dll",   "version.dll", "winmm.dll",
+                                           "shell32.dll",  "user32.dll",   "version.dll", "winmm.dll",  "ws2_32.dll",
                                            "sdl2.dll",     "sdl2_mixer.dll"};
   for (const char* binary : {"px719.exe", "SDL2.dll", "SDL2_mixer.dll"}) {
     std::istringstream lines(Capture(objdump + " -p " + binary + " | sed -n 's/^\\s*DLL Name: //p'"));
