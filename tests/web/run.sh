@@ -24,4 +24,4 @@ if [ "${1:-}" = "--install" ]; then
   PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
   exit 0
 fi
-exec node --test --test-reporter=spec "$here/$1.test.mjs"
+exec node --test --test-reporter=tap "$here/$1.test.mjs"
