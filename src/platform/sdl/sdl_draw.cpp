@@ -119,27 +119,30 @@ uint8_t AlphaMod(const DrawCall& c) {
   return static_cast<uint8_t>(std::lround(std::clamp(c.alpha, 0.0f, 1.0f) * 255.0f));
 }
 
-// The game submits every wrap copy of the ring and leaves clipping to the
-// viewport; skipping the copies that fall outside spares the software
-// renderer their scaled, mirrored and rotated temporaries. A rotated picture
-// is bounded by the circle about its pivot through its farthest corner.
-bool TouchesViewport(const DrawCall& c) {
-  if (c.scaleX == 0 || c.scaleY == 0 || c.viewW <= 0 || c.viewH <= 0) return false;
+DrawExtent PictureExtent(const DrawCall& c) {
   const float ax = std::fabs(c.scaleX), ay = std::fabs(c.scaleY);
   const float px = c.x + c.originX, py = c.y + c.originY;
-  float left = px - (c.scaleX < 0 ? c.srcW - c.handleX : c.handleX) * ax;
-  float top = py - (c.scaleY < 0 ? c.srcH - c.handleY : c.handleY) * ay;
-  float right = left + c.srcW * ax, bottom = top + c.srcH * ay;
+  DrawExtent e;
+  e.left = px - (c.scaleX < 0 ? c.srcW - c.handleX : c.handleX) * ax;
+  e.top = py - (c.scaleY < 0 ? c.srcH - c.handleY : c.handleY) * ay;
+  e.right = e.left + c.srcW * ax;
+  e.bottom = e.top + c.srcH * ay;
   if (c.rotation != 0) {
-    const float dx = std::max(px - left, right - px), dy = std::max(py - top, bottom - py);
+    const float dx = std::max(px - e.left, e.right - px), dy = std::max(py - e.top, e.bottom - py);
     const float radius = std::sqrt(dx * dx + dy * dy);
-    left = px - radius;
-    right = px + radius;
-    top = py - radius;
-    bottom = py + radius;
+    e = DrawExtent{px - radius, py - radius, px + radius, py + radius};
   }
-  return !(right <= c.viewX || left >= c.viewX + c.viewW || bottom <= c.viewY ||
-           top >= c.viewY + c.viewH);
+  return e;
+}
+
+// The game submits every wrap copy of the ring and leaves clipping to the
+// viewport; skipping the copies that fall outside spares the software
+// renderer their scaled, mirrored and rotated temporaries.
+bool TouchesViewport(const DrawCall& c) {
+  if (c.scaleX == 0 || c.scaleY == 0 || c.viewW <= 0 || c.viewH <= 0) return false;
+  const DrawExtent e = PictureExtent(c);
+  return !(e.right <= c.viewX || e.left >= c.viewX + c.viewW || e.bottom <= c.viewY ||
+           e.top >= c.viewY + c.viewH);
 }
 
 SDL_Texture* CreateImageTexture(SDL_Renderer* renderer, const std::vector<uint32_t>& argb, int w,

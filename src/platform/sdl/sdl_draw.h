@@ -19,6 +19,13 @@ SDL_Texture* CreateImageTexture(SDL_Renderer* renderer, const std::vector<uint32
 // Whether a call can touch its viewport at all; RenderCall draws nothing
 // otherwise.
 bool TouchesViewport(const DrawCall& call);
+// Where a picture lands on the screen, before clipping: its scaled and
+// mirrored rectangle about the handle, or for a rotated picture the square
+// around the circle about its pivot through its farthest corner.
+struct DrawExtent {
+  float left = 0, top = 0, right = 0, bottom = 0;
+};
+DrawExtent PictureExtent(const DrawCall& call);
 
 // The alpha a call is drawn with: its alpha for alpha blending, else full.
 uint8_t AlphaMod(const DrawCall& call);

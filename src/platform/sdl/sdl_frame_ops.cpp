@@ -118,22 +118,10 @@ FrameOp ImageOp(const DrawCall& c) {
   const bool mirrored = c.scaleX < 0 || c.scaleY < 0;
   op.local = std::fabs(c.scaleX) == 1 && std::fabs(c.scaleY) == 1 && !mirrored && c.rotation == 0;
   if (!TouchesViewport(c)) return op;
-  const float ax = std::fabs(c.scaleX), ay = std::fabs(c.scaleY);
-  const float px = c.x + c.originX, py = c.y + c.originY;
-  float left = px - (c.scaleX < 0 ? c.srcW - c.handleX : c.handleX) * ax;
-  float top = py - (c.scaleY < 0 ? c.srcH - c.handleY : c.handleY) * ay;
-  float right = left + c.srcW * ax, bottom = top + c.srcH * ay;
-  if (c.rotation != 0) {
-    const float dx = std::max(px - left, right - px), dy = std::max(py - top, bottom - py);
-    const float radius = std::sqrt(dx * dx + dy * dy);
-    left = px - radius;
-    right = px + radius;
-    top = py - radius;
-    bottom = py + radius;
-  }
+  const DrawExtent e = PictureExtent(c);
   const auto lo = [](float v) { return static_cast<int>(std::floor(std::max(v, -1e6f))) - 1; };
   const auto hi = [](float v) { return static_cast<int>(std::ceil(std::min(v, 1e6f))) + 1; };
-  const SDL_Rect picture{lo(left), lo(top), hi(right) - lo(left), hi(bottom) - lo(top)};
+  const SDL_Rect picture{lo(e.left), lo(e.top), hi(e.right) - lo(e.left), hi(e.bottom) - lo(e.top)};
   const SDL_Rect view{c.viewX, c.viewY, c.viewW, c.viewH};
   if (!SDL_IntersectRect(&picture, &view, &op.bounds)) op.bounds = SDL_Rect{0, 0, 0, 0};
   return op;
