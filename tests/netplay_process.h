@@ -84,21 +84,23 @@ class Process {
     return status_;
   }
 
-  // Ends the process (and its group) with SIGTERM, then SIGKILL.
+  // Ends the process (and its group) with SIGTERM, then SIGKILL. The shell
+  // ends at once; what it started may still be writing its last lines, so
+  // this waits (up to 2 s) until the whole group is gone.
   void Kill() {
     if (!running()) return;
     kill(-pid_, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 100 && running(); ++i) {
       int raw = 0;
-      if (waitpid(pid_, &raw, WNOHANG) == pid_) {
-        Finish(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1);
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (waitpid(pid_, &raw, WNOHANG) == pid_) Finish(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1);
+      else std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    kill(-pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    Finish(-1);
+    if (running()) {
+      kill(-pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      Finish(-1);
+    }
+    for (int i = 0; i < 200 && kill(-pid_, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 
   bool running() const { return pid_ > 0 && !done_; }
