@@ -10,7 +10,7 @@ target_link_libraries(px719-netproxy PRIVATE px719_netproxy_model)
 
 file(GLOB PX_NETPLAY_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/netplay_*.cpp)
 add_executable(px719_netplay_tests ${PX_NETPLAY_TEST_SOURCES})
-target_link_libraries(px719_netplay_tests PRIVATE px719_netproxy_model px719_headless_platform
+target_link_libraries(px719_netplay_tests PRIVATE px719_netproxy_model px719_headless_platform px719_core
   GTest::gtest GTest::gtest_main)
 target_compile_definitions(px719_netplay_tests PRIVATE
   PX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

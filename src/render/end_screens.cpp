@@ -7,10 +7,10 @@
 
 #include "audio/audio.h"
 #include "crew/crew.h"
-#include "crew/status_panel.h"
+#include "panel/status_panel.h"
 #include "render/hud.h"
 #include "render/text.h"
-#include "ui/settings.h"
+#include "settings/settings.h"
 
 namespace px {
 

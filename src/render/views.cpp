@@ -7,7 +7,7 @@
 #include "aliens/occupants.h"
 #include "render/instruments.h"
 #include "render/text.h"
-#include "ui/settings.h"
+#include "settings/settings.h"
 #include "world/map.h"
 
 namespace px {

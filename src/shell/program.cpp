@@ -12,11 +12,11 @@
 #include "render/end_screens.h"
 #include "render/instruments.h"
 #include "render/text.h"
+#include "settings/settings.h"
 #include "shell/assets.h"
 #include "shell/launcher.h"
 #include "shell/play.h"
 #include "ui/menus.h"
-#include "ui/settings.h"
 #include "world/map.h"
 
 namespace px {
