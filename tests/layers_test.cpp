@@ -151,6 +151,25 @@ TEST(Layers, EveryIncludeOfTheSourcesIsAnAllowedUse) {
   EXPECT_TRUE(faults.empty()) << "against the table of docs/layers.md:\n" << Lines(faults);
 }
 
+// The libraries of cmake/layers.cmake link only layers the table lets them use.
+TEST(Layers, EachLibraryLinksOnlyWhatItsLayerMayUse) {
+  const fs::path root = PX_SOURCE_DIR;
+  const std::vector<Layer> layers = ParseTable(ReadText(root / "docs/layers.md"));
+  const std::string cmake = ReadText(root / "cmake/layers.cmake");
+  static const std::regex call(R"re(\npx_layer\(([a-z]+)([^)]*)\))re");
+  int libraries = 0;
+  for (std::sregex_iterator it(cmake.begin(), cmake.end(), call), end; it != end; ++it) {
+    ++libraries;
+    const std::string name = (*it)[1];
+    auto layer = std::find_if(layers.begin(), layers.end(), [&](const Layer& l) { return l.name == name; });
+    ASSERT_NE(layer, layers.end()) << "px_layer(" << name << ") has no row in docs/layers.md";
+    std::stringstream uses((*it)[2].str());
+    for (std::string use; uses >> use;)
+      EXPECT_TRUE(layer->uses.count(use)) << "px719_" << name << " links px719_" << use;
+  }
+  EXPECT_GT(libraries, 0) << "no px_layer(...) in cmake/layers.cmake";
+}
+
 // The checker itself, on a small table: each kind of fault is found, and
 // allowed uses pass.
 TEST(Layers, TheCheckerNamesEachKindOfFault) {
