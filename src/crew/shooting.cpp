@@ -9,7 +9,6 @@
 #include "input/input.h"
 #include "input/keys.h"
 #include "settings/settings.h"
-#include "world/doors.h"
 #include "world/map.h"
 
 namespace px {
