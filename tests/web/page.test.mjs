@@ -222,13 +222,13 @@ test('keys the game does not read (F5, Ctrl+R) are left to the browser; its own 
   }
 });
 
-// (A page of another shape than the game's: the fresh canvas lies elsewhere
-// than the fitted one, so a position taken before the fit is wrong.)
+// (A page taller than the game's shape: the fresh canvas lies elsewhere than
+// the fitted one, so a position taken before the fit is wrong.)
 test("after RUN GAME the game's pointer is under the real one before the mouse moves", async () => {
-  const game = await GamePage.open(browser, server.url, { viewport: { width: 1280, height: 720 } });
+  const game = await GamePage.open(browser, server.url, { viewport: { width: 1280, height: 1024 } });
   try {
     await game.start();
-    await game.click(...launcher.runGame);  // and the pointer stays there
+    await game.click(...launcher.runGame);  // and the pointer stays there, over NEW GAME
     await game.frames(200);
     const still = join(work, 'pointer-still.png'), moved = join(work, 'pointer-moved.png');
     await game.shot(still);
@@ -238,12 +238,13 @@ test("after RUN GAME the game's pointer is under the real one before the mouse m
     await game.page.mouse.move(x, y);
     await game.frames(10);
     await game.shot(moved);
-    // The pictures are 960 x 720; outside the menu's box (its selected item
-    // pulses, and the pointer is on it).
+    // The pictures are 1280 x 960. NEW GAME's row, which pulses under the
+    // pointer, is left out; a pointer drawn elsewhere, or another item lit
+    // under it, differs.
     const out = execFileSync('/usr/bin/python3', [join(root, 'tests/web/compare_png.py'), still, moved,
-      0, 0, 960, 720, 290, 240, 380, 240], { encoding: 'utf8' });
+      0, 0, 1280, 960, 404, 330, 472, 70], { encoding: 'utf8' });
     const differing = Number(out.split(' ')[0]);
-    assert.ok(differing < 20, `${differing} pixels outside the menu differ: the pointer was drawn elsewhere first`);
+    assert.ok(differing < 20, `${differing} pixels differ: the pointer was drawn elsewhere first`);
   } finally {
     await game.close();
   }
