@@ -29,6 +29,12 @@ test('each shipped demo ends in its stored digest', async () => {
       console.log(`${name}: ${line}`);
       assert.equal('digest ' + line.split('digest ')[1], stored, name);
       await game.waitLine(/^timedemo: cpu [0-9.]+ ms per frame$/);
+      await game.page.waitForFunction(() => !document.getElementById('stage').classList.contains('running'));
+      assert.equal(await game.page.textContent('#result'), line, `${name}: the result on the page`);
+      assert.equal(await game.page.isVisible('#result'), true);
+      // A click then starts the game, not the demo again.
+      await game.start();
+      assert.deepEqual(await game.canvasSize(), [480, 360], `${name}: the launcher`);
       assert.deepEqual(game.errors, [], `${name}: no console errors`);
     } finally {
       await game.close();
@@ -36,12 +42,16 @@ test('each shipped demo ends in its stored digest', async () => {
   }));
 });
 
-test('?playdemo plays at the game\'s pace and a name that is no shipped demo plays nothing', async () => {
-  const game = await GamePage.open(browser, `${server.url}?playdemo=../../etc/passwd`);
-  try {
-    await game.waitLine(/no shipped demo named/);
-    assert.equal(await game.page.evaluate(() => document.getElementById('stage').className), '');
-  } finally {
-    await game.close();
+test('a name that is no shipped demo plays nothing and says so on the page', async () => {
+  for (const [option, name] of [['playdemo', '../../etc/passwd'], ['timedemo', 'nonesuch']]) {
+    const game = await GamePage.open(browser, `${server.url}?${option}=${encodeURIComponent(name)}`);
+    try {
+      await game.waitLine(/no shipped demo named/);
+      assert.equal(await game.page.evaluate(() => document.getElementById('stage').className), '');
+      assert.equal(await game.page.textContent('#result'), `no shipped demo named ${JSON.stringify(name)}`);
+      assert.equal(await game.page.isVisible('#result'), true, option);
+    } finally {
+      await game.close();
+    }
   }
 });

@@ -1,12 +1,15 @@
 // The page itself: the first screen while loading, sound after the click,
 // the launcher's QUIT back to the first screen, full screen from the keys,
-// and a page that loses the focus or is hidden in play pausing the game.
+// a page that loses the focus or is hidden in play pausing the game, the
+// picture fitted to phone-sized screens either way up, the keys the browser
+// keeps, and the game's pointer under the real one from the first frame.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { readFileSync } from 'node:fs';
 import { serve, launch, GamePage, launcher, requireBuild, root } from './harness.mjs';
 
 let server, browser, work;
@@ -53,6 +56,16 @@ test('first screen, sound after the click, QUIT back to the first screen', async
     assert.deepEqual(first, { title: 333, status: 'click to start', icon: server.url + 'favicon.png', running: false });
     const icon = await game.page.request.get(server.url + 'favicon.png');
     assert.equal(icon.headers()['content-type'], 'image/png');
+    const licence = await game.page.request.get(server.url + await game.page.getAttribute('#licence', 'href'));
+    assert.equal(await licence.text(), readFileSync(join(root, 'LICENSE'), 'utf8'), 'the game\'s licence');
+    // The full-screen button's symbol is drawn by the page, not taken from a font.
+    const button = await game.page.evaluate(() => {
+      const b = document.getElementById('fullscreen'), svg = b.querySelector('svg');
+      const box = svg && svg.getBoundingClientRect();
+      return { text: b.textContent.trim(), svg: box ? [box.width, box.height] : null };
+    });
+    assert.deepEqual(button, { text: '', svg: [20, 20] });
+    assert.equal(await game.page.isHidden('#needs-keys'), true, 'a desktop has a keyboard');
 
     await game.start();
     assert.deepEqual(await game.canvasSize(), [480, 360], 'the launcher');
@@ -149,6 +162,89 @@ test('losing the focus or hiding the page in play opens the status panel', async
     await game.shot(hidden);
     assert.ok(changedShare(back, hidden) > 0.05, 'the panel opened after the page was hidden');
     assert.deepEqual(game.errors, [], 'no console errors');
+  } finally {
+    await game.close();
+  }
+});
+
+// The canvas's box on the page.
+async function canvasBox(game) {
+  const b = await game.page.locator('#canvas').boundingBox();
+  return [b.x, b.y, b.width, b.height].map(Math.round);
+}
+
+test('on a phone either way up the picture keeps its shape and fills the screen; the page asks for a keyboard', async () => {
+  const context = await browser.newContext({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
+  const game = await GamePage.open(browser, server.url, { context });
+  try {
+    assert.equal(await game.page.isVisible('#needs-keys'), true, 'no keyboard is likely on a phone');
+    await game.start();
+    await game.click(...launcher.runGame);
+    await game.page.waitForFunction(() => Module.canvas.width >= 1024, null, { timeout: 30000 });
+    await game.frames(5);
+    const [w, h] = await game.canvasSize();
+    assert.equal(w * 3, h * 4, `the game's frame shape, ${w} x ${h}`);
+    // Upright, turned, and upright again: the whole width or height, centred.
+    const screens = [[390, 844, [0, 276, 390, 293]], [844, 390, [162, 0, 520, 390]], [390, 844, [0, 276, 390, 293]]];
+    for (const [sw, sh, want] of screens) {
+      await game.page.setViewportSize({ width: sw, height: sh });
+      await game.frames(5);
+      const got = await canvasBox(game);
+      assert.ok(got.every((v, i) => Math.abs(v - want[i]) <= 1), `${sw} x ${sh}: ${got}, not ${want}`);
+    }
+    await game.page.keyboard.press('Shift');
+    assert.equal(await game.page.isHidden('#needs-keys'), true, 'a key pressed: there is a keyboard');
+  } finally {
+    await game.close();
+  }
+});
+
+test('keys the game does not read (F5, Ctrl+R) are left to the browser; its own keys are not', async () => {
+  const game = await GamePage.open(browser, server.url);
+  try {
+    await intoPlay(game);
+    // (Dispatched to the page: Playwright's key presses never reach the
+    // browser's own shortcuts. dispatchEvent says whether anyone cancelled it.)
+    const keys = [['F5'], ['KeyR', true], ['F12'], ['ArrowUp'], ['KeyA'], ['Enter']];
+    const got = {};
+    for (const [code, ctrl = false] of keys) {
+      const cancelled = await game.page.evaluate(([c, withCtrl]) => {
+        const canvas = document.getElementById('canvas');
+        const kept = canvas.dispatchEvent(new KeyboardEvent('keydown', { code: c, key: c, ctrlKey: withCtrl, bubbles: true, cancelable: true }));
+        canvas.dispatchEvent(new KeyboardEvent('keyup', { code: c, key: c, bubbles: true }));
+        return !kept;
+      }, [code, ctrl]);
+      got[(ctrl ? 'Ctrl+' : '') + code] = cancelled;
+    }
+    assert.deepEqual(got, { F5: false, 'Ctrl+KeyR': false, F12: true, ArrowUp: true, KeyA: true, Enter: true });
+  } finally {
+    await game.close();
+  }
+});
+
+// (A page taller than the game's shape: the fresh canvas lies elsewhere than
+// the fitted one, so a position taken before the fit is wrong.)
+test("after RUN GAME the game's pointer is under the real one before the mouse moves", async () => {
+  const game = await GamePage.open(browser, server.url, { viewport: { width: 1280, height: 1024 } });
+  try {
+    await game.start();
+    await game.click(...launcher.runGame);  // and the pointer stays there, over NEW GAME
+    await game.frames(200);
+    const still = join(work, 'pointer-still.png'), moved = join(work, 'pointer-moved.png');
+    await game.shot(still);
+    const [x, y] = await game.pagePoint(512, 292);
+    await game.page.mouse.move(x + 10, y + 10);
+    await game.frames(3);
+    await game.page.mouse.move(x, y);
+    await game.frames(10);
+    await game.shot(moved);
+    // The pictures are 1280 x 960. NEW GAME's row, which pulses under the
+    // pointer, is left out; a pointer drawn elsewhere, or another item lit
+    // under it, differs.
+    const out = execFileSync('/usr/bin/python3', [join(root, 'tests/web/compare_png.py'), still, moved,
+      0, 0, 1280, 960, 404, 330, 472, 70], { encoding: 'utf8' });
+    const differing = Number(out.split(' ')[0]);
+    assert.ok(differing < 20, `${differing} pixels differ: the pointer was drawn elsewhere first`);
   } finally {
     await game.close();
   }
