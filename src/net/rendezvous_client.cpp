@@ -38,7 +38,7 @@ void Client::Join(const Code& code, int64_t nowMs) {
 void Client::SendRequest(int64_t nowMs) {
   lastSentMs_ = nowMs;
   if (state_ == State::kRegistering) send_(server_, Encode(Register{nonce_, locals_}));
-  if (state_ == State::kJoining) send_(server_, Encode(Join{nonce_, code_, locals_}));
+  if (state_ == State::kJoining) send_(server_, Encode(rendezvous::Join{nonce_, code_, locals_}));
 }
 
 void Client::SendKeepAlive(int64_t nowMs) {
