@@ -83,7 +83,13 @@ class Reader {
   }
   template <size_t N>
   void Bytes(std::array<uint8_t, N>& out) {
-    for (auto& b : out) b = U8();
+    if (left() < N) {
+      ok_ = false;
+      at_ = n_;
+      return;
+    }
+    std::memcpy(out.data(), p_ + at_, N);
+    at_ += N;
   }
   Address Addr() {
     Address a;
