@@ -6,6 +6,7 @@
 
 #include "http_door.h"
 #include "options.h"
+#include "redis_directory.h"
 #include "rooms.h"
 #include "secure_random.h"
 #include "udp_door.h"
@@ -24,6 +25,27 @@ void Sweep(asio::steady_timer& timer, Rooms& rooms) {
     rooms.Sweep(NowMs());
     Sweep(timer, rooms);
   });
+}
+
+// This server's UDP door for other servers' guests: --relay-address, else
+// the --bind address when it names one.
+bool RelayAddress(const Options& o, const asio::ip::address_v4& bind, uint16_t udpPort, Address& out) {
+  std::string ip = o.relayAddress;
+  uint16_t port = udpPort;
+  const size_t colon = ip.find(':');
+  if (colon != std::string::npos) {
+    const std::string p = ip.substr(colon + 1);
+    if (p.empty() || p.size() > 5 || p.find_first_not_of("0123456789") != std::string::npos || std::stoi(p) < 1 ||
+        std::stoi(p) > 65535)
+      return false;
+    port = static_cast<uint16_t>(std::stoi(p));
+    ip.resize(colon);
+  }
+  boost::system::error_code ec;
+  const auto address = ip.empty() ? bind : asio::ip::make_address_v4(ip, ec);
+  if (ec || address.is_unspecified()) return false;
+  out = {address.to_uint(), port};
+  return true;
 }
 
 void LogLine(const std::string& line) {
@@ -48,8 +70,9 @@ int main(int argc, char** argv) {
     case ParseResult::kRun:
       break;
   }
-  if (!options.redis.empty()) {
-    std::cerr << "px719-server: --redis: sharing rooms through Redis is not built into this version\n";
+  RedisUrl redisUrl;
+  if (!options.redis.empty() && !ParseRedisUrl(options.redis, redisUrl)) {
+    std::cerr << "px719-server: --redis: not a redis://HOST[:PORT] URL: " << options.redis << "\n";
     return 2;
   }
   try {
@@ -64,6 +87,22 @@ int main(int argc, char** argv) {
     http.publicUrl = options.publicUrl.empty() ? "http://localhost:" + std::to_string(httpDoor.Port())
                                                : options.publicUrl;
     httpDoor.SetPublicUrl(http.publicUrl);
+    std::unique_ptr<RedisDirectory> directory;
+    if (!options.redis.empty()) {
+      Address self;
+      if (!RelayAddress(options, bindAddress, udp.Port(), self)) {
+        std::cerr << "px719-server: with --redis, --relay-address IP[:PORT] names this server's UDP door as "
+                     "players reach it\n";
+        return 2;
+      }
+      directory = std::make_unique<RedisDirectory>(
+          io, redisUrl, self, options.limits, [&rooms, &udp](const Address& from, uint64_t nonce, const Elsewhere& where) {
+            std::vector<Outgoing> out;
+            rooms.JoinElsewhere(from, nonce, where, NowMs(), out);
+            for (const Outgoing& o : out) udp.SendTo(o.to, o.bytes.data(), o.bytes.size());
+          });
+      rooms.SetDirectory(directory.get());
+    }
     asio::steady_timer sweep(io);
     Sweep(sweep, rooms);
     asio::signal_set signals(io, SIGINT, SIGTERM);

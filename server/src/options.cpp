@@ -84,6 +84,9 @@ std::string HelpText() {
       "  --public-url URL         the server's address as players reach it, for links\n"
       "                           (e.g. https://play.example.org behind a proxy)\n"
       "  --redis URL              redis://HOST[:PORT]: share rooms with other servers\n"
+      "  --relay-address IP[:PORT] this server's UDP address as players reach it, which\n"
+      "                           other servers send guests to (with --redis; default:\n"
+      "                           the --bind address and the UDP port)\n"
       "  --verbose                one log line per room event\n"
       "  --help                   this text\n\n"
       "Ports and limits (defaults in brackets):\n";
@@ -119,6 +122,8 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options, st
       while (!options.publicUrl.empty() && options.publicUrl.back() == '/') options.publicUrl.pop_back();
     } else if (arg == "--redis") {
       options.redis = value;
+    } else if (arg == "--relay-address") {
+      options.relayAddress = value;
     } else {
       bool known = false;
       for (const IntOption& o : IntOptions()) {

@@ -14,6 +14,7 @@ struct Options {
   std::string bind = "0.0.0.0";
   std::string publicUrl;  // empty: http://localhost:HTTP_PORT
   std::string redis;
+  std::string relayAddress;  // IP[:PORT]: this server's UDP door as players reach it (with --redis)
   bool verbose = false;
   int httpTimeoutSeconds = 10;
   Limits limits;

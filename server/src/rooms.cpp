@@ -178,6 +178,7 @@ void Rooms::OnRegister(const Address& from, const rv::Register& m, int64_t now, 
   ++rec->rooms;
   ++roomsMade_;
   SendRegistered(room, out);
+  if (directory_) directory_->Made(room.code);
   LogEvent(room, "registered by " + rv::ToString(from));
 }
 
@@ -205,11 +206,10 @@ void Rooms::OnJoin(const Address& from, const rv::Join& m, int64_t now, std::vec
     return;
   }
   if (!room) {
-    if (expired_.count(CodeKey(m.code))) {
-      Refuse(from, m.nonce, rv::Reason::kCodeExpired, out);
+    if (directory_ && !expired_.count(CodeKey(m.code))) {
+      directory_->Lookup(from, m);
     } else {
-      rec->wrong.Take(1, limits_.wrongCodeBurst, wrongPerSecond, now);
-      Refuse(from, m.nonce, rv::Reason::kWrongCode, out);
+      RefuseUnknown(from, m.nonce, m.code, now, out);
     }
     return;
   }
@@ -231,6 +231,39 @@ void Rooms::OnJoin(const Address& from, const rv::Join& m, int64_t now, std::vec
   SendIntro(*room, rv::Role::kGuest, out);
   SendIntro(*room, rv::Role::kHost, out);
   LogEvent(*room, "joined by " + rv::ToString(from));
+}
+
+void Rooms::RefuseUnknown(const Address& from, uint64_t nonce, const rv::Code& code, int64_t now,
+                          std::vector<Outgoing>& out) {
+  if (expired_.count(CodeKey(code))) {
+    Refuse(from, nonce, rv::Reason::kCodeExpired, out);
+    return;
+  }
+  if (AddressRecord* rec = Record(from.ip, now))
+    rec->wrong.Take(1, limits_.wrongCodeBurst, 1.0 / limits_.wrongCodeSeconds, now);
+  Refuse(from, nonce, rv::Reason::kWrongCode, out);
+}
+
+void Rooms::JoinElsewhere(const Address& from, uint64_t nonce, const Elsewhere& where, int64_t nowMs,
+                          std::vector<Outgoing>& out) {
+  switch (where.kind) {
+    case Elsewhere::kOnServer:
+      out.push_back({from, rv::Encode(rv::Redirect{nonce, where.server})});
+      if (log_) log_("redirected " + rv::ToString(from) + " to " + rv::ToString(where.server));
+      return;
+    case Elsewhere::kExpired:
+      Refuse(from, nonce, rv::Reason::kCodeExpired, out);
+      return;
+    case Elsewhere::kUnknown:
+      RefuseUnknown(from, nonce, rv::Code{}, nowMs, out);
+      return;
+    case Elsewhere::kThrottled:
+      Refuse(from, nonce, rv::Reason::kWrongCodesThrottled, out);
+      return;
+    case Elsewhere::kBusy:
+      Refuse(from, nonce, rv::Reason::kServerFull, out);
+      return;
+  }
 }
 
 void Rooms::OnKeepAlive(const Address& from, const rv::KeepAlive& m, int64_t now, std::vector<Outgoing>& out) {
@@ -317,6 +350,7 @@ void Rooms::End(uint64_t id, const char* why) {
   if (it == rooms_.end()) return;
   Room& room = it->second;
   LogEvent(room, std::string("ended: ") + why);
+  if (directory_) directory_->Ended(room.code);
   const uint64_t code = CodeKey(room.code);
   byCode_.erase(code);
   expired_[code] = room.madeMs;

@@ -37,6 +37,23 @@ struct Figures {
   std::array<uint64_t, kRefusalKinds> refusals{};
 };
 
+// Codes shared with other servers (Redis): told of every room made and
+// ended, and asked about codes this server does not hold. Its answers
+// come back through Rooms::JoinElsewhere.
+class Directory {
+ public:
+  virtual ~Directory() = default;
+  virtual void Made(const rendezvous::Code& code) = 0;
+  virtual void Ended(const rendezvous::Code& code) = 0;
+  virtual void Lookup(const Address& from, const rendezvous::Join& join) = 0;
+};
+
+// What the directory knows of a code this server does not hold.
+struct Elsewhere {
+  enum Kind { kUnknown, kExpired, kOnServer, kThrottled, kBusy } kind = kUnknown;
+  Address server;
+};
+
 class Rooms {
  public:
   using RandomFill = std::function<void(uint8_t*, size_t)>;
@@ -52,6 +69,10 @@ class Rooms {
               std::vector<Outgoing>& out);
   // Ends the rooms that are idle and forgets idle per-address records.
   void Sweep(int64_t nowMs);
+  // The directory's answer for a JOIN this server could not place.
+  void JoinElsewhere(const Address& from, uint64_t nonce, const Elsewhere& where, int64_t nowMs,
+                     std::vector<Outgoing>& out);
+  void SetDirectory(Directory* d) { directory_ = d; }
   Figures Snapshot() const;
   void CountDrop(Drop d) { ++refusals_[static_cast<size_t>(d)]; }
   size_t RoomCount() const { return rooms_.size(); }
@@ -88,6 +109,8 @@ class Rooms {
   void OnJoin(const Address& from, const rendezvous::Join& m, int64_t now, std::vector<Outgoing>& out);
   void OnKeepAlive(const Address& from, const rendezvous::KeepAlive& m, int64_t now, std::vector<Outgoing>& out);
   void OnLeave(const rendezvous::Leave& m, int64_t now);
+  void RefuseUnknown(const Address& from, uint64_t nonce, const rendezvous::Code& code, int64_t now,
+                     std::vector<Outgoing>& out);
   void Refuse(const Address& to, uint64_t nonce, rendezvous::Reason r, std::vector<Outgoing>& out);
   void SendRegistered(const Room& room, std::vector<Outgoing>& out) const;
   void SendIntro(const Room& room, rendezvous::Role to, std::vector<Outgoing>& out) const;
@@ -98,6 +121,7 @@ class Rooms {
   void LogEvent(const Room& room, const std::string& what) const;
 
   Limits limits_;
+  Directory* directory_ = nullptr;
   RandomFill random_;
   Log log_;
   uint64_t nextId_ = 1;

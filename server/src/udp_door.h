@@ -16,11 +16,11 @@ class UdpDoor {
  public:
   UdpDoor(boost::asio::io_context& io, const boost::asio::ip::udp::endpoint& at, Rooms& rooms);
   uint16_t Port() const { return socket_.local_endpoint().port(); }
+  void SendTo(const Address& to, const uint8_t* data, size_t size);
 
  private:
   void Arm();
   void Drain();
-  void SendTo(const Address& to, const uint8_t* data, size_t size);
 
   boost::asio::ip::udp::socket socket_;
   Rooms& rooms_;

@@ -16,6 +16,7 @@ enum class Type : uint8_t {
   kLeave = 8,
   kPunch = 9,
   kPunchAck = 10,
+  kRedirect = 11,
 };
 
 class Writer {
@@ -189,6 +190,12 @@ struct EncodeVisitor {
     w.U8(static_cast<uint8_t>(m.from));
     return w.Done();
   }
+  std::vector<uint8_t> operator()(const Redirect& m) const {
+    Writer w(Type::kRedirect);
+    w.U64(m.nonce);
+    w.Addr(m.server);
+    return w.Done();
+  }
 };
 
 std::optional<Message> DecodeBody(Type type, Reader& r, size_t size) {
@@ -268,6 +275,13 @@ std::optional<Message> DecodeBody(Type type, Reader& r, size_t size) {
       if (!r.ok() || r.left() != 0) return std::nullopt;
       return m;
     }
+    case Type::kRedirect: {
+      Redirect m;
+      m.nonce = r.U64();
+      m.server = r.Addr();
+      if (!r.ok() || r.left() != 0) return std::nullopt;
+      return m;
+    }
   }
   return std::nullopt;
 }
@@ -315,7 +329,7 @@ std::vector<uint8_t> Encode(const Message& m) { return std::visit(EncodeVisitor{
 std::optional<Message> Decode(const uint8_t* data, size_t size) {
   if (size > kMaxMessageSize || !IsRendezvous(data, size) || data[6] != kVersion) return std::nullopt;
   const uint8_t type = data[7];
-  if (type < static_cast<uint8_t>(Type::kRegister) || type > static_cast<uint8_t>(Type::kPunchAck))
+  if (type < static_cast<uint8_t>(Type::kRegister) || type > static_cast<uint8_t>(Type::kRedirect))
     return std::nullopt;
   Reader r(data + kHeaderSize, size - kHeaderSize);
   return DecodeBody(static_cast<Type>(type), r, size);

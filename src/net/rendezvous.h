@@ -108,7 +108,12 @@ struct Punch {  // game -> game
   bool ack = false;
 };
 
-using Message = std::variant<Register, Registered, Join, Intro, Refused, KeepAlive, Alive, Leave, Punch>;
+struct Redirect {  // server -> guest: the room lives on another server; ask there
+  uint64_t nonce = 0;
+  Address server;
+};
+
+using Message = std::variant<Register, Registered, Join, Intro, Refused, KeepAlive, Alive, Leave, Punch, Redirect>;
 
 // True when the datagram starts with the header and magic word (of any version).
 bool IsRendezvous(const uint8_t* data, size_t size);

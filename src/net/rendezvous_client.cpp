@@ -75,6 +75,14 @@ bool Client::Receive(const Address& from, const uint8_t* data, size_t size, int6
     if (intro->role == role_ && (intro->nonce == nonce_) &&
         (state_ == State::kWaiting || state_ == State::kJoining || state_ == State::kRegistering))
       OnIntro(*intro, nowMs);
+  } else if (const auto* redirect = std::get_if<Redirect>(&*m)) {
+    // The room lives on another server of the same community: join there.
+    if (state_ == State::kJoining && redirect->nonce == nonce_ && !redirected_) {
+      redirected_ = true;
+      server_ = redirect->server;
+      startedMs_ = nowMs;
+      SendRequest(nowMs);
+    }
   } else if (const auto* refused = std::get_if<Refused>(&*m)) {
     const bool ours = refused->nonce == nonce_ || (refused->nonce == 0 && refused->reason == Reason::kUnknownRoom);
     if (ours && state_ != State::kConnected && state_ != State::kIdle) {

@@ -86,6 +86,7 @@ class Client {
   std::vector<Address> peerLocals_;
   int64_t startedMs_ = 0, lastSentMs_ = 0, punchStartMs_ = 0, keepAliveMs_ = 15000;
   bool introduced_ = false;
+  bool redirected_ = false;
 };
 
 }  // namespace px::rendezvous

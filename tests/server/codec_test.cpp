@@ -31,6 +31,7 @@ std::vector<rv::Message> Samples() {
       rv::Leave{TokenOf(7)},
       rv::Punch{42, rv::Role::kHost, false},
       rv::Punch{43, rv::Role::kGuest, true},
+      rv::Redirect{44, {0x7F000001, 27191}},
   };
 }
 
