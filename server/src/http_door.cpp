@@ -14,6 +14,10 @@ namespace {
 
 constexpr size_t kHeaderLimit = 8 * 1024;
 constexpr size_t kBodyLimit = 1024;
+// Connections served at once; more are closed as they come.
+constexpr int kMaxConnections = 1000;
+// After a failed accept (out of descriptors, say) the door waits this long.
+constexpr auto kAcceptRetry = std::chrono::milliseconds(100);
 
 HttpResponse Text(const HttpRequest& req, http::status status, const std::string& type, std::string body) {
   HttpResponse res{status, req.version()};
@@ -42,8 +46,11 @@ std::string JoinPage(const rendezvous::Code& code, const HttpSettings& s) {
 
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(tcp::socket socket, const HttpSettings& settings, const Rooms& rooms)
-      : stream_(std::move(socket)), settings_(settings), rooms_(rooms) {}
+  Session(tcp::socket socket, const HttpSettings& settings, const Rooms& rooms, std::shared_ptr<int> open)
+      : stream_(std::move(socket)), settings_(settings), rooms_(rooms), open_(std::move(open)) {
+    ++*open_;
+  }
+  ~Session() { --*open_; }
   void Start() { Read(); }
 
  private:
@@ -93,6 +100,7 @@ class Session : public std::enable_shared_from_this<Session> {
   std::shared_ptr<HttpResponse> res_;
   const HttpSettings& settings_;
   const Rooms& rooms_;
+  std::shared_ptr<int> open_;
 };
 
 }  // namespace
@@ -140,14 +148,21 @@ HttpResponse Route(const HttpRequest& req, const HttpSettings& settings, const R
 }
 
 HttpDoor::HttpDoor(asio::io_context& io, const tcp::endpoint& at, HttpSettings settings, const Rooms& rooms)
-    : acceptor_(io, at), settings_(std::move(settings)), rooms_(rooms) {
+    : acceptor_(io, at), retry_(io), settings_(std::move(settings)), rooms_(rooms) {
   Accept();
 }
 
 void HttpDoor::Accept() {
   acceptor_.async_accept([this](beast::error_code ec, tcp::socket socket) {
     if (ec == asio::error::operation_aborted) return;
-    if (!ec) std::make_shared<Session>(std::move(socket), settings_, rooms_)->Start();
+    if (ec) {
+      retry_.expires_after(kAcceptRetry);
+      retry_.async_wait([this](beast::error_code e) {
+        if (!e) Accept();
+      });
+      return;
+    }
+    if (*open_ < kMaxConnections) std::make_shared<Session>(std::move(socket), settings_, rooms_, open_)->Start();
     Accept();
   });
 }

@@ -38,8 +38,10 @@ class HttpDoor {
   void Accept();
 
   boost::asio::ip::tcp::acceptor acceptor_;
+  boost::asio::steady_timer retry_;
   HttpSettings settings_;
   const Rooms& rooms_;
+  std::shared_ptr<int> open_ = std::make_shared<int>(0);  // connections open now
 };
 
 }  // namespace px::server
