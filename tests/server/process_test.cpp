@@ -2,6 +2,7 @@
 // HTTP door, and a relayed pair that plays on through all of it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -53,10 +54,15 @@ struct PlayingPair {
     auto r = host.Ask(server.Udp(), rv::Register{1, {host.Address()}});
     EXPECT_TRUE(r && std::holds_alternative<rv::Registered>(*r));
     if (r && std::holds_alternative<rv::Registered>(*r)) reg = std::get<rv::Registered>(*r);
+    LastCode() = reg.code;
     auto i = guest.Ask(server.Udp(), rv::Join{2, reg.code, {}});
     EXPECT_TRUE(i && std::holds_alternative<rv::Intro>(*i));
     if (i && std::holds_alternative<rv::Intro>(*i)) guestIntro = std::get<rv::Intro>(*i);
     host.Receive();  // the host's introduction
+  }
+  static rv::Code& LastCode() {
+    static rv::Code code{};
+    return code;
   }
   // A game datagram each way through the relay.
   bool Relays(const ServerProcess& server, uint8_t tag) {
@@ -190,6 +196,27 @@ TEST(ServerProcess, JoinPagesNameTheCommandAndTheLinkOfThePublicServer) {
             std::string::npos);
   EXPECT_NE(Http(plain.Http(), "DELETE /stats HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n").find("405"),
             std::string::npos);
+}
+
+TEST(ServerProcess, VerboseLogsOneLinePerRoomEvent) {
+  const std::string log = ::testing::TempDir() + "px719_server_verbose.log";
+  {
+    ServerProcess server({"--verbose"}, log);
+    ASSERT_TRUE(server.Running());
+    asio::io_context io;
+    PlayingPair pair(io, server);
+    pair.host.Send(server.Udp(), rv::KeepAlive{pair.reg.token, rv::PathReport::kRelayed});
+    pair.host.Receive();
+    pair.host.Send(server.Udp(), rv::Leave{pair.reg.token});
+    pair.guest.Send(server.Udp(), rv::Leave{pair.guestIntro.token});
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  const std::string text = RunCommand("cat " + log);
+  std::remove(log.c_str());
+  const std::string code = rv::FormatCode(PlayingPair::LastCode());
+  for (const std::string event : {"registered by 127.0.0.1:", "joined by 127.0.0.1:", "host path relayed", "ended: left"})
+    EXPECT_NE(text.find("room " + code + " " + event), std::string::npos) << event << "\n" << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4) << text;
 }
 
 TEST(ServerProcess, ManyRelayedPairsAtOnceLoseNothing) {

@@ -102,6 +102,7 @@ TEST_F(RoomsTest, OnlyTheTokenMovesASideToANewAddress) {
   Send(moved, rv::KeepAlive{reg.token, rv::PathReport::kRelayed});
   EXPECT_EQ(*rooms->Relay(kGuest, 10, now), moved);
   EXPECT_FALSE(rooms->Relay(kHost, 10, now));
+  EXPECT_EQ(rooms->Snapshot().pathsRelayed, 1);
 }
 
 TEST_F(RoomsTest, RefusalsSayWhy) {

@@ -28,7 +28,8 @@ using asio::ip::udp;
 
 class ServerProcess {
  public:
-  explicit ServerProcess(std::vector<std::string> args = {}) {
+  // `log`: a file for the server's standard error (its --verbose lines).
+  explicit ServerProcess(std::vector<std::string> args = {}, const std::string& log = "") {
     std::vector<std::string> all = {PX_SERVER_BIN, "--bind", "127.0.0.1", "--udp-port", "0", "--http-port", "0"};
     all.insert(all.end(), args.begin(), args.end());
     int out[2];
@@ -37,6 +38,7 @@ class ServerProcess {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
+    if (!log.empty()) posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
