@@ -146,12 +146,17 @@ void Rooms::OnRegister(const Address& from, const rv::Register& m, int64_t now, 
   // A repeated REGISTER (its reply was lost) gets the same room again.
   const auto last = byHostAddress_.find(AddressKey(from));
   if (last != byHostAddress_.end()) {
-    const Room& room = rooms_.at(last->second);
+    const uint64_t lastId = last->second;
+    const Room& room = rooms_.at(lastId);
     if (room.host.nonce == m.nonce) {
       SendRegistered(room, out);
       return;
     }
+    End(lastId, "replaced");  // the game hosts anew from the same socket
   }
+  // One address plays in one room: the relay knows a room by its addresses.
+  const auto playing = byAddress_.find(AddressKey(from));
+  if (playing != byAddress_.end()) End(playing->second.room, "replaced");
   AddressRecord* rec = Record(from.ip, now);
   if (!rec || rooms_.size() >= static_cast<size_t>(limits_.maxRooms)) {
     Refuse(from, m.nonce, rv::Reason::kServerFull, out);

@@ -130,10 +130,10 @@ TEST(ServerProcess, BadInputIsRefusedAndAGameInProgressGoesOn) {
   pair.host.Send(server.Udp(), std::vector<uint8_t>(5000, 7));
   EXPECT_TRUE(pair.guest.Receive(200).empty());
 
-  // A flood of registrations from one address: three rooms, then refusals.
-  Socket flooder(io, "127.0.0.3");
+  // A flood of registrations from one address (many ports): three rooms, then refusals.
   int registered = 0, limited = 0;
   for (uint64_t n = 100; n < 140; ++n) {
+    Socket flooder(io, "127.0.0.3");
     const auto reply = flooder.Ask(server.Udp(), rv::Register{n, {}});
     if (reply && std::holds_alternative<rv::Registered>(*reply)) ++registered;
     if (reply && std::holds_alternative<rv::Refused>(*reply) &&

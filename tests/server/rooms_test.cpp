@@ -144,6 +144,20 @@ TEST_F(RoomsTest, RoomsEndWhenIdleAndTheirCodesThenReadAsExpired) {
   EXPECT_FALSE(rooms->Relay(kHost, 10, now));
 }
 
+TEST_F(RoomsTest, HostingAgainFromTheSameSocketReplacesTheRoom) {
+  const auto first = Host(kHost, 1);
+  EXPECT_EQ(Host(kHost, 1).code, first.code);  // a repeated REGISTER: the same room
+  const auto second = Host(kHost, 2);
+  EXPECT_NE(second.code, first.code);
+  EXPECT_EQ(rooms->RoomCount(), 1u);
+  EXPECT_EQ(RefusalOf(kGuest, rv::Join{3, first.code, {}}), rv::Reason::kCodeExpired);
+  // A guest's socket that starts hosting has left its game.
+  Send(kGuest, rv::Join{4, second.code, {}});
+  Host(kGuest, 5);
+  EXPECT_EQ(rooms->RoomCount(), 1u);
+  EXPECT_FALSE(rooms->Relay(kHost, 10, now));
+}
+
 TEST_F(RoomsTest, LimitsRefuseWithTheirReasons) {
   limits.roomsPerAddress = 2;
   limits.maxRooms = 3;
