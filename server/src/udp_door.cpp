@@ -1,5 +1,7 @@
 #include "udp_door.h"
 
+#include <sys/socket.h>
+
 #include <chrono>
 
 namespace px::server {
@@ -9,6 +11,7 @@ namespace {
 
 // Datagrams read per wake-up before other work gets a turn.
 constexpr int kDrainBatch = 256;
+constexpr int kSocketBuffer = 16 << 20;
 
 udp::endpoint ToEndpoint(const Address& a) { return {asio::ip::address_v4(a.ip), a.port}; }
 
@@ -28,9 +31,12 @@ Address ToAddress(const udp::endpoint& e) {
 
 UdpDoor::UdpDoor(asio::io_context& io, const udp::endpoint& at, Rooms& rooms) : socket_(io, at), rooms_(rooms) {
   socket_.non_blocking(true);
-  // Room for bursts of many rooms at once.
-  socket_.set_option(asio::socket_base::receive_buffer_size(4 << 20));
-  socket_.set_option(asio::socket_base::send_buffer_size(4 << 20));
+  // Room for bursts of many rooms at once: past the system's cap where
+  // allowed (SO_RCVBUFFORCE needs CAP_NET_ADMIN), else up to it.
+  const int bytes = kSocketBuffer;
+  if (setsockopt(socket_.native_handle(), SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes) != 0)
+    socket_.set_option(asio::socket_base::receive_buffer_size(kSocketBuffer));
+  socket_.set_option(asio::socket_base::send_buffer_size(kSocketBuffer));
   Arm();
 }
 

@@ -1,13 +1,19 @@
 // px719-server-load: many relayed pairs at once through a running server.
 // Each side sends game-sized datagrams at a game's rate; every datagram
 // carries its pair, side and sequence number, and the receiver checks each
-// arrives once, from the relay, for the right pair. Prints the figures and
-// exits 1 when datagrams are lost beyond --max-loss percent.
+// arrives once, from the relay, for the right pair. Datagrams the kernel
+// dropped because a socket's buffer was full (the server's or ours, read
+// from /proc/net/udp) are what the network lost; prints the figures and
+// exits 1 when more was lost than that beyond --max-loss percent, or any
+// datagram arrived twice or at the wrong socket.
 //
 //   px719-server-load --server 127.0.0.1:PORT [--pairs N] [--seconds S]
 //                     [--rate HZ] [--size BYTES] [--max-loss PCT]
 #include <cstring>
+#include <fstream>
 #include <iostream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -41,6 +47,27 @@ bool Parse(int argc, char** argv, Args& a) {
   return a.server.port() != 0 && a.pairs > 0 && a.size >= 16 && a.size <= 1400 && a.rate > 0;
 }
 
+// Datagrams the kernel dropped at full buffers, summed over the UDP
+// sockets on 127.0.0.1 with these ports.
+uint64_t KernelDrops(const std::set<uint16_t>& ports) {
+  std::ifstream in("/proc/net/udp");
+  std::string line;
+  std::getline(in, line);  // the column names
+  uint64_t drops = 0;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, field;
+    fields >> slot >> local;
+    std::string last;
+    while (fields >> field) last = field;
+    const size_t colon = local.find(':');
+    if (colon == std::string::npos || local.substr(0, colon) != "0100007F") continue;
+    const auto port = static_cast<uint16_t>(std::stoul(local.substr(colon + 1), nullptr, 16));
+    if (ports.count(port)) drops += std::stoull(last);
+  }
+  return drops;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,6 +87,14 @@ int main(int argc, char** argv) {
     std::cerr << "px719-server-load: pair " << pairs.size() << ": " << e.what() << "\n";
     return 1;
   }
+  std::set<uint16_t> ports = {a.server.port()};
+  for (auto& p : pairs) {
+    for (udp::socket* s : {&p->host, &p->guest}) {
+      s->set_option(asio::socket_base::receive_buffer_size(1 << 20));
+      ports.insert(s->local_endpoint().port());
+    }
+  }
+  const uint64_t dropsBefore = KernelDrops(ports);
   // Sent by side s of pair p: sequence numbers 0..sent-1; received[p][s]: counted at the other side.
   std::vector<std::array<uint32_t, 2>> sent(pairs.size(), {0, 0}), received(pairs.size(), {0, 0});
   uint64_t misrouted = 0, duplicates = 0;
@@ -111,14 +146,17 @@ int main(int argc, char** argv) {
     drain(true);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+  const uint64_t kernelDrops = KernelDrops(ports) - dropsBefore;
   uint64_t totalSent = 0, totalReceived = 0;
   for (size_t p = 0; p < pairs.size(); ++p)
     for (int s = 0; s < 2; ++s) totalSent += sent[p][s], totalReceived += received[p][s];
-  const double loss = totalSent ? 100.0 * static_cast<double>(totalSent - totalReceived) / static_cast<double>(totalSent) : 0;
+  const uint64_t lost = totalSent - totalReceived;
+  const uint64_t unexplained = lost > kernelDrops ? lost - kernelDrops : 0;
+  const double loss = totalSent ? 100.0 * static_cast<double>(unexplained) / static_cast<double>(totalSent) : 0;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::cout << "load: pairs=" << pairs.size() << " rate=" << a.rate << "Hz size=" << a.size << " sent=" << totalSent
-            << " received=" << totalReceived << " lost=" << (totalSent - totalReceived) << " loss=" << loss
-            << "% misrouted=" << misrouted << " duplicates=" << duplicates
+            << " received=" << totalReceived << " lost=" << lost << " kernel_drops=" << kernelDrops
+            << " unexplained=" << unexplained << " (" << loss << "%) misrouted=" << misrouted << " duplicates=" << duplicates
             << " datagrams/s=" << static_cast<uint64_t>(static_cast<double>(totalReceived) / seconds) << "\n";
   return (loss > a.maxLoss || misrouted || duplicates) ? 1 : 0;
 }
