@@ -57,7 +57,16 @@ Path Client::PathOf(const Address& a) const {
 bool Client::Receive(const Address& from, const uint8_t* data, size_t size, int64_t nowMs) {
   if (!IsRendezvous(data, size)) return false;
   const std::optional<Message> m = Decode(data, size);
-  if (!m) return true;
+  if (!m) {
+    // A server of another protocol version answers in its own: say so
+    // rather than wait for a reply this game could read.
+    const bool waiting = state_ == State::kRegistering || state_ == State::kJoining;
+    if (waiting && from == server_ && VersionOf(data, size) != kVersion) {
+      refusal_ = Reason::kVersion;
+      state_ = State::kRefused;
+    }
+    return true;
+  }
   if (const auto* punch = std::get_if<Punch>(&*m)) {
     OnPunch(from, *punch, nowMs);
     return true;

@@ -104,6 +104,19 @@ TEST(RendezvousClient, RefusalsAndASilentServerEndTheAttempt) {
   EXPECT_EQ(guest.client->state(), Client::State::kRefused);
   EXPECT_EQ(guest.client->refusal(), rv::Reason::kWrongCode);
 
+  // A server of another protocol version: its refusal is read by its version byte alone.
+  Socket other(io);
+  Game outdated(io, other.Address(), true, 9);
+  outdated.client->Join(*rv::ParseCode("2222-2222"), Now());
+  udp::endpoint asked;
+  ASSERT_FALSE(other.Receive(1000, &asked).empty());
+  auto reply = rv::Encode(rv::Refused{9, rv::Reason::kWrongCode});
+  reply[6] = rv::kVersion + 1;
+  other.Send(asked, reply);
+  PumpUntil([&] { return outdated.client->state() != Client::State::kJoining; }, {&outdated});
+  EXPECT_EQ(outdated.client->state(), Client::State::kRefused);
+  EXPECT_EQ(outdated.client->refusal(), rv::Reason::kVersion);
+
   // Nobody listens at the socket's own port: the client gives up after its retries.
   Socket nobody(io);
   Game lost(io, nobody.Address(), true, 8);
