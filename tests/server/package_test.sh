@@ -12,8 +12,15 @@ for f in ./usr/bin/px719-server ./lib/systemd/system/px719-server.service ./etc/
 done
 dpkg-deb --field "$deb" Depends | grep -q libc6 || { echo "no Depends found"; exit 1; }
 [ "$(id -u)" -eq 0 ] || exit 77
-dpkg -i "$deb" >/dev/null
-trap 'dpkg -r px719-server >/dev/null 2>&1 || true' EXIT
+# apt-get waits for Debian's package lock (another install may hold it).
+apt() { DEBIAN_FRONTEND=noninteractive apt-get -qq -y -o DPkg::Lock::Timeout=600 "$@" >/dev/null; }
+if dpkg-query -W -f='${Status}' px719-server 2>/dev/null | grep -q "install ok installed"; then
+  echo "px719-server is installed already: not touching it"
+  exit 77
+fi
+apt install "$deb"
+trap 'apt remove --purge px719-server || true' EXIT
 /usr/bin/px719-server --help | grep -q -- --public-url
-dpkg -r px719-server >/dev/null
+apt remove --purge px719-server
+trap - EXIT
 [ ! -e /usr/bin/px719-server ] || { echo "not removed"; exit 1; }
