@@ -10,6 +10,7 @@ namespace {
 
 constexpr size_t kMaxJobs = 10000;
 constexpr int kExpiredSeconds = 3600;
+constexpr auto kReconnectPause = std::chrono::seconds(1);
 
 std::string CodeText(const rv::Code& c) { return std::string(c.begin(), c.end()); }
 
@@ -83,6 +84,11 @@ void RedisDirectory::Run() {
 
 bool RedisDirectory::Connect() {
   if (context_ && !context_->err) return true;
+  // While Redis is away, jobs fail at once instead of each waiting for a
+  // connection attempt of its own.
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastAttempt_ < kReconnectPause) return false;
+  lastAttempt_ = now;
   if (context_) redisFree(context_);
   const timeval timeout{1, 0};
   context_ = redisConnectWithTimeout(url_.host.c_str(), url_.port, timeout);

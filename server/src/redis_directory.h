@@ -7,6 +7,7 @@
 #pragma once
 
 #include <boost/asio.hpp>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -53,6 +54,7 @@ class RedisDirectory : public Directory {
   Limits limits_;
   Answer answer_;
   redisContext* context_ = nullptr;
+  std::chrono::steady_clock::time_point lastAttempt_{};
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Job> jobs_;

@@ -120,3 +120,16 @@ TEST(SharedRooms, ACodeMadeOnOneServerIsJoinedThroughAnother) {
   EXPECT_EQ(reasons, (std::vector<rv::Reason>{rv::Reason::kWrongCode, rv::Reason::kWrongCode,
                                               rv::Reason::kWrongCodesThrottled}));
 }
+
+TEST(SharedRooms, WithoutRedisLocalRoomsGoOnAndOtherCodesAreRefused) {
+  ServerProcess server({"--redis", "redis://127.0.0.1:" + std::to_string(FreeTcpPort())});
+  ASSERT_TRUE(server.Running());
+  asio::io_context io;
+  Socket host(io), guest(io), guesser(io, "127.0.0.5");
+  const auto reg = host.Ask(server.Udp(), rv::Register{1, {}});
+  ASSERT_TRUE(Is<rv::Registered>(reg));
+  EXPECT_TRUE(Is<rv::Intro>(guest.Ask(server.Udp(), rv::Join{2, std::get<rv::Registered>(*reg).code, {}})));
+  const auto other = guesser.Ask(server.Udp(), rv::Join{3, *rv::ParseCode("2222-2222"), {}});
+  ASSERT_TRUE(Is<rv::Refused>(other));
+  EXPECT_EQ(std::get<rv::Refused>(*other).reason, rv::Reason::kServerFull);
+}
