@@ -5,7 +5,8 @@
 //   - datagrams per second the relay moves, beside a bare forwarder (a
 //     blocking receive-and-send loop) measured in the same run;
 //   - relayed pairs at a game's rate and the relay thread's share of a core;
-//   - memory per room.
+//   - memory per room;
+//   - time from JOIN to a connected ENet link, directly and relayed.
 //
 //   px719-server-bench [--seconds S] [--pairs N]
 #include <malloc.h>
@@ -17,6 +18,7 @@
 #include <iostream>
 #include <thread>
 
+#include "join_time.h"
 #include "pairs.h"
 #include "rooms.h"
 #include "udp_door.h"
@@ -255,5 +257,6 @@ int main(int argc, char** argv) {
     std::cout << "memory per playing room: " << (HeapInUse() - before) / kRooms << " bytes (" << rooms.RoomCount()
               << " rooms)\n";
   }
+  PrintJoinTimes({0x7F000001, relay.door.Port()}, 5);
   return 0;
 }
