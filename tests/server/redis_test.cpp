@@ -1,0 +1,135 @@
+// Two servers sharing one redis-server (started by the test on a free port
+// of 127.0.0.1): a code made on one is joined through the other, which
+// sends the guest to the server holding the room; ended codes and wrong
+// codes are known to both.
+#include <gtest/gtest.h>
+
+#include "net/rendezvous_client.h"
+#include "server_process.h"
+
+using namespace px::server::test;
+
+namespace {
+
+uint16_t FreeTcpPort() {
+  asio::io_context io;
+  tcp::acceptor a(io, tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), 0));
+  return a.local_endpoint().port();
+}
+
+class RedisProcess {
+ public:
+  RedisProcess() : port(FreeTcpPort()) {
+    const std::string portText = std::to_string(port);
+    std::vector<std::string> args = {"redis-server", "--port", portText, "--bind", "127.0.0.1", "--save", "",
+                                     "--appendonly", "no", "--dir", "/tmp", "--logfile", ""};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&pid_, "redis-server", &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    // Ready once it accepts connections.
+    for (int i = 0; i < 200 && pid_ > 0; ++i) {
+      asio::io_context io;
+      tcp::socket s(io);
+      boost::system::error_code ec;
+      s.connect(tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), port), ec);
+      if (!ec) {
+        ready = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+  }
+  ~RedisProcess() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      int status;
+      waitpid(pid_, &status, 0);
+    }
+  }
+  std::string Url() const { return "redis://127.0.0.1:" + std::to_string(port); }
+  uint16_t port;
+  bool ready = false;
+
+ private:
+  pid_t pid_ = 0;
+};
+
+template <typename T>
+bool Is(const std::optional<rv::Message>& m) {
+  return m && std::holds_alternative<T>(*m);
+}
+
+}  // namespace
+
+TEST(SharedRooms, ACodeMadeOnOneServerIsJoinedThroughAnother) {
+  RedisProcess redis;
+  ASSERT_TRUE(redis.ready);
+  ServerProcess a({"--redis", redis.Url(), "--wrong-code-burst", "2"});
+  ServerProcess b({"--redis", redis.Url(), "--wrong-code-burst", "2"});
+  ASSERT_TRUE(a.Running() && b.Running());
+  asio::io_context io;
+  Socket host(io), guest(io);
+  const auto reg = host.Ask(a.Udp(), rv::Register{1, {}});
+  ASSERT_TRUE(Is<rv::Registered>(reg));
+  const rv::Code code = std::get<rv::Registered>(*reg).code;
+
+  // B sends the guest to A, where the room and its relay are.
+  std::optional<rv::Message> redirect;
+  for (int i = 0; i < 20 && !Is<rv::Redirect>(redirect); ++i) redirect = guest.Ask(b.Udp(), rv::Join{2, code, {}});
+  ASSERT_TRUE(Is<rv::Redirect>(redirect));
+  EXPECT_EQ(std::get<rv::Redirect>(*redirect).server, a.UdpAddress());
+  EXPECT_TRUE(Is<rv::Intro>(guest.Ask(a.Udp(), rv::Join{2, code, {}})));
+
+  // The game's client follows the redirection by itself.
+  Socket host2(io);
+  const auto second = host2.Ask(a.Udp(), rv::Register{3, {}});
+  ASSERT_TRUE(Is<rv::Registered>(second));
+  Socket clientSocket(io);
+  rv::Client client(b.UdpAddress(), {}, 4, [&](const rv::Address& to, const std::vector<uint8_t>& bytes) {
+    clientSocket.Send({asio::ip::address_v4(to.ip), to.port}, bytes);
+  });
+  int64_t now = 0;
+  client.Join(std::get<rv::Registered>(*second).code, now);
+  for (int i = 0; i < 400 && client.state() == rv::Client::State::kJoining; ++i) {
+    udp::endpoint from;
+    const auto d = clientSocket.Receive(10, &from);
+    if (!d.empty()) client.Receive({from.address().to_v4().to_uint(), from.port()}, d.data(), d.size(), now);
+    client.Update(now += 10);
+  }
+  EXPECT_EQ(client.state(), rv::Client::State::kPunching);
+
+  // An ended room's code is expired on both; wrong codes count on both.
+  host2.Send(a.Udp(), rv::Leave{std::get<rv::Registered>(*second).token});
+  client.Leave();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const auto expired = guest.Ask(b.Udp(), rv::Join{5, std::get<rv::Registered>(*second).code, {}});
+  ASSERT_TRUE(Is<rv::Refused>(expired));
+  EXPECT_EQ(std::get<rv::Refused>(*expired).reason, rv::Reason::kCodeExpired);
+  Socket guesser(io, "127.0.0.4");
+  const rv::Code wrong = *rv::ParseCode("2222-2222");
+  std::vector<rv::Reason> reasons;
+  for (const ServerProcess* s : {&a, &a, &b}) {
+    const auto r = guesser.Ask(s->Udp(), rv::Join{6 + reasons.size(), wrong, {}});
+    reasons.push_back(Is<rv::Refused>(r) ? std::get<rv::Refused>(*r).reason : rv::Reason{0});
+  }
+  EXPECT_EQ(reasons, (std::vector<rv::Reason>{rv::Reason::kWrongCode, rv::Reason::kWrongCode,
+                                              rv::Reason::kWrongCodesThrottled}));
+}
+
+TEST(SharedRooms, WithoutRedisLocalRoomsGoOnAndOtherCodesAreRefused) {
+  ServerProcess server({"--redis", "redis://127.0.0.1:" + std::to_string(FreeTcpPort())});
+  ASSERT_TRUE(server.Running());
+  asio::io_context io;
+  Socket host(io), guest(io), guesser(io, "127.0.0.5");
+  const auto reg = host.Ask(server.Udp(), rv::Register{1, {}});
+  ASSERT_TRUE(Is<rv::Registered>(reg));
+  EXPECT_TRUE(Is<rv::Intro>(guest.Ask(server.Udp(), rv::Join{2, std::get<rv::Registered>(*reg).code, {}})));
+  const auto other = guesser.Ask(server.Udp(), rv::Join{3, *rv::ParseCode("2222-2222"), {}});
+  ASSERT_TRUE(Is<rv::Refused>(other));
+  EXPECT_EQ(std::get<rv::Refused>(*other).reason, rv::Reason::kServerFull);
+}
