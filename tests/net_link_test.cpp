@@ -36,12 +36,12 @@ void Pump(std::initializer_list<EnetLink*> ends, Done done) {
 Endpoint Loopback(const EnetLink& host) { return Endpoint{"127.0.0.1", host.port()}; }
 
 TEST(NetLink, HandshakeThenMessagesBothWaysAndAThirdIsTurnedAway) {
-  std::string error;
+  OpenError error;
   auto host = EnetLink::Listen(0, Me(), error, "127.0.0.1");
-  ASSERT_TRUE(host) << error;
+  ASSERT_TRUE(host) << error.line;
   ASSERT_NE(host->port(), 0);
   auto guest = EnetLink::Join(Loopback(*host), Me(), error);
-  ASSERT_TRUE(guest) << error;
+  ASSERT_TRUE(guest) << error.line;
   Pump({host.get(), guest.get()}, [&] { return host->Open() && guest->Open(); });
   ASSERT_TRUE(host->Open());
   ASSERT_TRUE(guest->Open());
@@ -60,7 +60,7 @@ TEST(NetLink, HandshakeThenMessagesBothWaysAndAThirdIsTurnedAway) {
   EXPECT_EQ(atGuest, (std::vector<uint8_t>{4, 5}));
 
   auto third = EnetLink::Join(Loopback(*host), Me(), error);
-  ASSERT_TRUE(third) << error;
+  ASSERT_TRUE(third) << error.line;
   Pump({host.get(), guest.get(), third.get()}, [&] { return third->state() != Handshake::Working; });
   EXPECT_EQ(third->state(), Handshake::Refused);
   EXPECT_EQ(third->message(), "px719: cannot join: the host's game is full");
@@ -68,11 +68,11 @@ TEST(NetLink, HandshakeThenMessagesBothWaysAndAThirdIsTurnedAway) {
 }
 
 TEST(NetLink, AnotherVersionIsRefusedNamingBoth) {
-  std::string error;
+  OpenError error;
   auto host = EnetLink::Listen(0, Me("1.0.0"), error, "127.0.0.1");
-  ASSERT_TRUE(host) << error;
+  ASSERT_TRUE(host) << error.line;
   auto guest = EnetLink::Join(Loopback(*host), Me("1.1.0"), error);
-  ASSERT_TRUE(guest) << error;
+  ASSERT_TRUE(guest) << error.line;
   Pump({host.get(), guest.get()}, [&] { return guest->state() != Handshake::Working; });
   EXPECT_EQ(guest->state(), Handshake::Refused);
   EXPECT_EQ(guest->message(),
@@ -115,9 +115,9 @@ TEST(NetLink, EndpointsAndPorts) {
     EXPECT_EQ(e.host, c.host) << c.text;
     EXPECT_EQ(e.port, c.port) << c.text;
   }
-  std::string error;
+  OpenError error;
   EXPECT_FALSE(EnetLink::Join(Endpoint{"::1", 4000}, Me(), error));
-  EXPECT_NE(error.find("IPv4 only"), std::string::npos);
+  EXPECT_NE(error.line.find("IPv4 only"), std::string::npos);
 }
 
 }  // namespace
