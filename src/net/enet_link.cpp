@@ -3,6 +3,7 @@
 #include <enet/enet.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <random>
 
@@ -19,6 +20,7 @@ constexpr int kMaxEventsPerService = 256;
 constexpr size_t kMaxInbox = 4096;
 constexpr enet_uint32 kPeerTimeoutMs = 30000;
 constexpr uint32_t kFullRetryDelayMs = 500;
+constexpr int kExitWaitMs = 250;
 
 bool InitEnet() {
   static const bool ok = [] {
@@ -49,10 +51,18 @@ OpenError NoLibrary() { return {"the network library could not start", "THE NETW
 
 EnetLink::EnetLink(ENetHost* host, bool listening, const Identity& me) : host_(host), listening_(listening), me_(me) {}
 
+// A goodbye still under way when the program ends gets a moment to finish:
+// the other machine drops what it has not yet read when the disconnect
+// comes, so the last messages (a LEAVE) must be acknowledged first.
 EnetLink::~EnetLink() {
   if (!host_) return;
-  // A goodbye still under way goes out once, unacknowledged.
-  if (peer_) enet_peer_disconnect_now(peer_, 0);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kExitWaitMs);
+  ENetEvent ev;
+  while (closing_ && peer_ && std::chrono::steady_clock::now() < until) {
+    if (enet_host_service(host_, &ev, 5) <= 0) continue;
+    if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
+    if (ev.type == ENET_EVENT_TYPE_DISCONNECT && ev.peer == peer_) peer_ = nullptr;
+  }
   enet_host_destroy(host_);
 }
 
@@ -235,7 +245,10 @@ void EnetLink::OnDisconnect(ENetPeer* peer) {
     return;
   }
   peer_ = nullptr;
-  if (state_ == Handshake::Connected) state_ = Handshake::Failed;
+  if (state_ == Handshake::Connected) {
+    state_ = Handshake::Failed;
+    peerGone_ = true;
+  }
   // A host keeps waiting for a guest; a guest has lost its host.
   if (!listening_ && state_ == Handshake::Working) state_ = Handshake::Failed;
 }
@@ -333,6 +346,7 @@ bool EnetLink::Receive(std::vector<uint8_t>& message) {
 void EnetLink::Close() {
   if (closing_ || closed_) return;
   state_ = Handshake::Failed;
+  peerGone_ = false;
   inbox_.clear();
   for (const Seen& s : pending_) enet_peer_reset(s.peer);
   pending_.clear();

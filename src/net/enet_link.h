@@ -92,9 +92,12 @@ class EnetLink : public Link {
 
   void Send(const std::vector<uint8_t>& message, bool reliable) override;
   bool Receive(std::vector<uint8_t>& message) override;
-  bool Open() const override { return state_ == Handshake::Connected; }
+  // What came before the peer's goodbye is still read: its last words
+  // (a LEAVE, say) arrive with the goodbye.
+  bool Open() const override { return state_ == Handshake::Connected || (peerGone_ && !inbox_.empty()); }
   // Says goodbye without waiting: what is queued is delivered while Service
-  // runs on (for up to kCloseWaitMs), and the link is closed at once.
+  // runs on (for up to kCloseWaitMs, or a moment when the program ends), and
+  // the link is closed at once.
   void Close();
   // Closed, and the goodbye delivered or given up.
   bool closed() const { return closed_; }
@@ -142,6 +145,7 @@ class EnetLink : public Link {
   uint32_t reconnectAtMs_ = 0;             // guest: when to connect again after "full"
   uint32_t fullSinceMs_ = 0;               // guest: first told "full" (0: never)
   bool retryAfterFull_ = false;            // guest: connects again at reconnectAtMs_
+  bool peerGone_ = false;                  // the connected peer said goodbye
   bool closing_ = false, closed_ = false;
   uint32_t closingSinceMs_ = 0;
 };

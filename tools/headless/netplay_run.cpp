@@ -9,7 +9,8 @@
 // lines counted in frames of play (no script: the player does nothing).
 // Prints last "netplay: accomplished|failed|timeout frames=N digest HEX
 // rollbacks=R resyncs=S"; status 0 for the three, 1 when the connection was
-// refused, failed or lost, 2 for a bad command line.
+// refused, failed or lost, 2 for a bad command line. SIGTERM and SIGINT end
+// the online game for both machines and this one with status 0.
 //
 // Test hook: PX719_NET_DIVERGE_AT=FRAME adds 1 to player 1's score on this
 // side after that frame, so that the digest check and the resync can
@@ -35,6 +36,7 @@
 #include "input/keys.h"
 #include "net/net_game.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/termination.h"
 #include "shell/program.h"
 
 namespace px {
@@ -251,8 +253,10 @@ int RunNetplay(int argc, char** argv) {
     std::cerr << "px719-headless: " << error.line << "\n";
     return kFailed;
   }
+  CatchTerminationSignals();
   const auto start = std::chrono::steady_clock::now();
   while (!program.ended()) {
+    if (TerminationSignalled()) platform.RequestTermination();
     net.Step(program);
     const net::Session* s = net.session();
     if (s && s->gamesPlayed() >= 1 &&
@@ -267,6 +271,10 @@ int RunNetplay(int argc, char** argv) {
       std::cerr << "px719-headless: no player 2 came in 30 s\n";
       return kFailed;
     }
+  }
+  if (TerminationSignalled()) {
+    std::cerr << "px719-headless: ended by a signal\n";
+    return 0;
   }
   const net::Session* s = net.session();
   if (s && s->ended()) {
