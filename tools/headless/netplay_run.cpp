@@ -215,7 +215,8 @@ int RunNetplay(int argc, char** argv) {
   const bool verbose = cmd.verbose;
   cmd.net.screens = false;
   cmd.net.log = [verbose](const std::string& line) {
-    if (verbose || line.rfind("netplay: frame ", 0) != 0) std::fprintf(stderr, "%s\n", line.c_str());
+    if (line.rfind("recorded ", 0) == 0) std::printf("%s\n", line.c_str());
+    else if (verbose || line.rfind("netplay: frame ", 0) != 0) std::fprintf(stderr, "%s\n", line.c_str());
   };
   if (const char* at = std::getenv("PX719_NET_DIVERGE_AT")) {
     long long v = 0;
@@ -278,9 +279,11 @@ int RunNetplay(int argc, char** argv) {
   }
   const net::Session* s = net.session();
   if (s && s->ended()) {
-    std::cerr << "px719-headless: " << (s->endReason() == net::SessionEnd::PeerLeft ? "the other player left"
-                                       : s->endReason() == net::SessionEnd::Lost  ? "the connection was lost"
-                                                                                   : "the games went apart")
+    const net::SessionEnd why = s->endReason();
+    std::cerr << "px719-headless: " << (why == net::SessionEnd::PeerLeft    ? "the other player left"
+                                       : why == net::SessionEnd::LocalLeft ? "this player left"
+                                       : why == net::SessionEnd::Lost      ? "the connection was lost"
+                                                                           : "the games went apart")
               << "\n";
   }
   return kFailed;
