@@ -8,6 +8,8 @@
 #include <random>
 #include <thread>
 
+#include <enet/enet.h>
+
 #ifndef _WIN32
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -106,6 +108,46 @@ TEST(NetLink, AJoinWithNoAnswerGivesUpAfterThirtySeconds) {
   for (const auto& step : steps) EXPECT_EQ(guest->Service(step.at), step.state) << step.at;
   EXPECT_EQ(guest->message(), "px719: cannot join: no answer from 127.0.0.1:9 (gave up after 30 s)");
   EXPECT_EQ(guest->reason(), "GAVE UP AFTER 30 S");
+}
+
+// A machine that connects and never says who it is holds no slot the real
+// guest needs: the guest gets in while it is still connected, and the
+// silent one is dropped soon after.
+TEST(NetLink, ASilentMachineDoesNotKeepTheGuestOut) {
+  OpenError error;
+  auto host = EnetLink::Listen(0, Me(), error, "127.0.0.1");
+  ASSERT_TRUE(host) << error.line;
+  ENetHost* silent = enet_host_create(nullptr, 1, 2, 0, 0);
+  ASSERT_NE(silent, nullptr);
+  ENetAddress to;
+  enet_address_set_host_ip(&to, "127.0.0.1");
+  to.port = host->port();
+  ENetPeer* peer = enet_host_connect(silent, &to, 2, 0);
+  ASSERT_NE(peer, nullptr);
+  ENetEvent ev;
+  auto serviceSilent = [&] {
+    while (enet_host_service(silent, &ev, 0) > 0)
+      if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
+  };
+  Pump({host.get()}, [&] {
+    serviceSilent();
+    return peer->state == ENET_PEER_STATE_CONNECTED;
+  });
+  ASSERT_EQ(peer->state, ENET_PEER_STATE_CONNECTED);
+  auto guest = EnetLink::Join(Loopback(*host), Me(), error);
+  ASSERT_TRUE(guest) << error.line;
+  Pump({host.get(), guest.get()}, [&] {
+    serviceSilent();
+    return guest->state() != Handshake::Working;
+  });
+  EXPECT_EQ(guest->state(), Handshake::Connected) << guest->message();
+  EXPECT_TRUE(host->Open());
+  Pump({host.get(), guest.get()}, [&] {
+    serviceSilent();
+    return peer->state != ENET_PEER_STATE_CONNECTED;
+  });
+  EXPECT_NE(peer->state, ENET_PEER_STATE_CONNECTED);   // told the game is full, or dropped
+  enet_host_destroy(silent);
 }
 
 #ifndef _WIN32
