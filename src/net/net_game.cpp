@@ -106,8 +106,7 @@ void NetGame::Step(Program& program) {
       break;
     case Phase::Offline:
       // The goodbye goes on while the offline game runs.
-      if (link_) link_->Service(Now());
-      if (link_ && link_->closed()) link_.reset();
+      if (link_ && !link_->closed()) link_->Service(Now());
       program.Step();
       break;
   }

@@ -66,8 +66,6 @@ class NetGame {
   // Wire bytes of ENet, headers included.
   uint64_t wireBytesSent() const { return link_ ? link_->wireBytesSent() : 0; }
   uint64_t wireBytesReceived() const { return link_ ? link_->wireBytesReceived() : 0; }
-  // The peer of the last handshake was refused by this host (mismatch).
-  bool turnedAway() const { return turnedAway_; }
 
  private:
   struct Keys {
@@ -98,7 +96,7 @@ class NetGame {
   std::string target_;   // the guest's HOST:PORT as shown
   std::vector<std::string> addresses_;
   uint32_t nextSeed_ = 0;
-  bool turnedAway_ = false;
+  bool turnedAway_ = false;   // the host refused a guest of another version
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
