@@ -38,13 +38,6 @@ uint32_t NewToken() {
   return t;
 }
 
-// The host acknowledged our HELLO: its answer is on the way (a host that
-// dropped this peer acknowledges nothing).
-bool HelloTaken(ENetPeer* peer) {
-  return peer->state == ENET_PEER_STATE_CONNECTED && enet_list_empty(&peer->sentReliableCommands) &&
-         enet_list_empty(&peer->outgoingCommands);
-}
-
 OpenError NoLibrary() { return {"the network library could not start", "THE NETWORK LIBRARY COULD NOT START"}; }
 
 }  // namespace
@@ -198,11 +191,12 @@ void EnetLink::GuestTurn() {
     retryAfterFull_ = false;
     return ConnectAgain(nowMs_);
   }
-  if (!peer_ || (nowMs_ - connectedMs_ >= kWelcomeWaitMs && !HelloTaken(peer_))) ConnectAgain(nowMs_);
+  if (!peer_ || (nowMs_ - connectedMs_ >= kWelcomeWaitMs && !helloTaken_)) ConnectAgain(nowMs_);
 }
 
 void EnetLink::ConnectAgain(uint32_t atMs) {
   if (peer_) enet_peer_reset(peer_);
+  helloTaken_ = false;
   ENetAddress address;
   address.host = toHost_;
   address.port = toPort_;
@@ -214,7 +208,7 @@ void EnetLink::OnConnect(ENetPeer* peer) {
   if (!listening_) {
     if (peer != peer_) return;
     enet_peer_timeout(peer, 0, kPeerTimeoutMs, kPeerTimeoutMs);
-    SendTo(peer, Encode(Hello{me_}), true);
+    SendHello(peer);
     return;
   }
   if (state_ != Handshake::Working) return Refuse(peer, RefuseReason::Full);
@@ -308,6 +302,19 @@ void EnetLink::GuestHandshake(const uint8_t* data, size_t size) {
     }
     state_ = Handshake::Refused;
   }
+}
+
+// ENet frees a reliable packet once the other end acknowledged it: then the
+// host has our HELLO and its answer is on the way (a host that dropped this
+// peer acknowledges nothing).
+void EnetLink::SendHello(ENetPeer* peer) {
+  const std::vector<uint8_t> hello = Encode(Hello{me_});
+  ENetPacket* packet = enet_packet_create(hello.data(), hello.size(), ENET_PACKET_FLAG_RELIABLE);
+  if (!packet) return;
+  packet->userData = this;
+  packet->freeCallback = [](ENetPacket* sent) { static_cast<EnetLink*>(sent->userData)->helloTaken_ = true; };
+  if (enet_peer_send(peer, kReliableChannel, packet) != 0) enet_packet_destroy(packet);
+  enet_host_flush(host_);
 }
 
 void EnetLink::Refuse(ENetPeer* peer, RefuseReason why) {

@@ -110,6 +110,7 @@ class EnetLink : public Link {
   void HostHandshake(ENetPeer* peer, const uint8_t* data, size_t size);
   void GuestHandshake(const uint8_t* data, size_t size);
   void SendTo(ENetPeer* peer, const std::vector<uint8_t>& message, bool reliable);
+  void SendHello(ENetPeer* peer);
   void Refuse(ENetPeer* peer, RefuseReason why);
   void DropHalfOpen();
   void DropSilent();
@@ -145,6 +146,7 @@ class EnetLink : public Link {
   uint32_t reconnectAtMs_ = 0;             // guest: when to connect again after "full"
   uint32_t fullSinceMs_ = 0;               // guest: first told "full" (0: never)
   bool retryAfterFull_ = false;            // guest: connects again at reconnectAtMs_
+  bool helloTaken_ = false;                // guest: the host acknowledged the HELLO
   bool peerGone_ = false;                  // the connected peer said goodbye
   bool closing_ = false, closed_ = false;
   uint32_t closingSinceMs_ = 0;
