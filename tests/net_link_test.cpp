@@ -150,6 +150,41 @@ TEST(NetLink, ASilentMachineDoesNotKeepTheGuestOut) {
   enet_host_destroy(silent);
 }
 
+// A host that dropped the guest's peer (taken for half-open, say) never
+// acknowledges its HELLO: the guest connects again after kWelcomeWaitMs of
+// its clock, not before.
+TEST(NetLink, AGuestWhoseHelloIsNeverTakenConnectsAgain) {
+  ENetAddress at;
+  enet_address_set_host_ip(&at, "127.0.0.1");
+  at.port = 0;
+  ENetHost* server = enet_host_create(&at, 4, 2, 0, 0);
+  ASSERT_NE(server, nullptr);
+  enet_socket_get_address(server->socket, &at);
+  OpenError error;
+  auto guest = EnetLink::Join(Endpoint{"127.0.0.1", at.port}, Me(), error);
+  ASSERT_TRUE(guest) << error.line;
+  int connects = 0;
+  ENetEvent ev;
+  auto run = [&](uint32_t guestMs, int turns) {
+    for (int turn = 0; turn < turns; ++turn) {
+      guest->Service(guestMs);
+      while (enet_host_service(server, &ev, 1) > 0) {
+        if (ev.type == ENET_EVENT_TYPE_CONNECT) ++connects, enet_peer_reset(ev.peer);
+        if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
+      }
+    }
+  };
+  run(0, 300);
+  EXPECT_EQ(connects, 1);
+  run(kWelcomeWaitMs - 1, 300);
+  EXPECT_EQ(connects, 1);
+  run(kWelcomeWaitMs, 300);
+  EXPECT_EQ(connects, 2);
+  EXPECT_EQ(guest->state(), Handshake::Working);
+  guest.reset();
+  enet_host_destroy(server);
+}
+
 #ifndef _WIN32
 // A machine that sends ENet CONNECTs and never acknowledges the answer, each
 // from a new port of its own address; it counts the bytes it sends and gets.
