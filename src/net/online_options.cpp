@@ -12,6 +12,11 @@ bool TakeOnlineOptions(CommandLine& c, NetOptions& out, std::string& error) {
     error = "px719: --host and --join cannot go together";
     return false;
   }
+  if (!c.playdemoFile.empty() || !c.timedemoFile.empty()) {
+    error = std::string("px719: ") + (c.playdemoFile.empty() ? "--timedemo" : "--playdemo") + " cannot go with " +
+            (c.host ? "--host" : "--join");
+    return false;
+  }
   out.host = c.host;
   if (c.host && !c.hostPort.empty() && !ParsePort(c.hostPort, out.port)) {
     error = "px719: bad port '" + c.hostPort + "' for '--host' (1 to 65535)";
@@ -27,9 +32,11 @@ bool TakeOnlineOptions(CommandLine& c, NetOptions& out, std::string& error) {
   c.recordFile.clear();
   c.noAttract = true;
   const bool verbose = c.verbose;
-  // Mismatches and refusals always; the rest with --verbose.
+  // A recording is announced on stdout as offline; mismatches and refusals
+  // always go to stderr, the rest with --verbose.
   out.log = [verbose](const std::string& line) {
-    if (verbose || line.find("mismatch") != std::string::npos || line.rfind("px719:", 0) == 0)
+    if (line.rfind("recorded ", 0) == 0) std::printf("%s\n", line.c_str());
+    else if (verbose || line.find("mismatch") != std::string::npos || line.rfind("px719:", 0) == 0)
       std::fprintf(stderr, "%s\n", line.c_str());
   };
   return true;

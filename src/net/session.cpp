@@ -426,6 +426,17 @@ void Session::RecordConfirmed() {
   }
 }
 
+// The game's recording up to its last confirmed frame (a game left before
+// its end too), written and announced with the digest a playback reaches.
+void Session::WriteRecording() {
+  if (options_.recordFile.empty()) return;
+  RecordConfirmed();
+  const uint64_t digest = DigestAfter(recorded_);
+  if (!g_.platform->WriteFile(options_.recordFile, recording_.Finish(header_)))
+    return Log("netplay: cannot write " + options_.recordFile);
+  Log("recorded " + options_.recordFile + ": " + std::to_string(recorded_) + " frames, digest " + DigestHex(digest));
+}
+
 // The play digest after `frames` frames, a confirmed frame of the last few:
 // the live state, or the snapshot taken before the next frame.
 uint64_t Session::DigestAfter(uint32_t frames) {
@@ -478,8 +489,7 @@ void Session::FinishGame() {
   if (g_.crew.MissionFlags[3] == 2) outcome_ = "accomplished";
   else if (g_.panel.allDead == 1) outcome_ = "failed";
   else outcome_ = "timeout";
-  if (!options_.recordFile.empty() && !g_.platform->WriteFile(options_.recordFile, recording_.Finish(header_)))
-    Log("netplay: cannot write " + options_.recordFile);
+  WriteRecording();
   Log("netplay: game " + std::to_string(game_) + " " + outcome_ + " after " + std::to_string(frame_) +
       " frames, digest " + DigestHex(lastDigest_));
   SendControl(ControlCode::Finished, frame_);
@@ -500,6 +510,7 @@ void Session::Leave() {
 
 void Session::EndSession(SessionEnd why) {
   if (stage_ == Stage::Ended) return;
+  if (stage_ == Stage::Playing) WriteRecording();
   const bool playing = inGame() && InGameScreens(g_);
   stage_ = Stage::Ended;
   end_ = why;

@@ -134,6 +134,7 @@ class Session : public InputFilter, public PassHook {
   FrameInput RemoteFor(uint32_t frame) const;
   uint32_t Confirmed() const;
   void RecordConfirmed();
+  void WriteRecording();
   void CheckDigests();
   uint64_t DigestAfter(uint32_t frames);
   void FinishGame();

@@ -141,8 +141,9 @@ std::string GameVersion() {
 }
 
 // One side stands in for another version (PX719_NET_VERSION), the host and
-// then the guest: both refuse with one line that names both versions, and
-// both end with status 1.
+// then the guest: both refuse with one line that names both versions; the
+// guest ends with status 1, the host keeps waiting, and a guest of its own
+// version then plays with it.
 TEST(NetplayHandshake, VersionMismatchIsRefusedOnBothSidesNamingBothVersions) {
   testing::TempWorkDir dir;
   const std::string ours = GameVersion();
@@ -151,17 +152,22 @@ TEST(NetplayHandshake, VersionMismatchIsRefusedOnBothSidesNamingBothVersions) {
     SCOPED_TRACE(otherIsHost ? "the host is 0.9.9" : "the guest is 0.9.9");
     const std::string other = "PX719_NET_VERSION=0.9.9 ";
     const int port = testing::FreeUdpPort();
+    const std::string join = " --join 127.0.0.1:" + std::to_string(port) + " --autopilot";
     testing::Process host("host", (otherIsHost ? other : "") + testing::Headless() + " --seed 1 --host " +
                                       std::to_string(port) + " --autopilot --frames 600");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    testing::Process guest("guest", (otherIsHost ? "" : other) + testing::Headless() + " --join 127.0.0.1:" +
-                                        std::to_string(port) + " --autopilot");
+    testing::Process guest("guest", (otherIsHost ? "" : other) + testing::Headless() + join);
+    EXPECT_EQ(guest.Wait(60), 1) << guest.out() << guest.err();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_FALSE(host.Exited()) << "the host stopped waiting: " << host.out() << host.err();
     for (testing::Process* p : {&guest, &host}) {
-      EXPECT_EQ(p->Wait(60), 1) << p->out() << p->err();
       const auto refusal = LinesWith(p->out() + p->err(), "0.9.9 (");
       ASSERT_EQ(refusal.size(), 1u) << p->out() << p->err();
       EXPECT_NE(refusal[0].find(ours + " ("), std::string::npos) << refusal[0];
     }
+    testing::Process same("same", (otherIsHost ? other : "") + testing::Headless() + join);
+    EXPECT_EQ(same.Wait(120), 0) << same.out() << same.err();
+    EXPECT_EQ(host.Wait(60), 0) << host.out() << host.err();
   }
 }
 

@@ -2,7 +2,11 @@
 // on one 2048 x 768 screen, each through its launcher and loading screen to
 // the connection screen, then one game; keys (held, as a player holds
 // them) go to each window in turn, pausing both, and the two halves of
-// each screenshot show the same picture.
+// each screenshot show the same picture. And one window alone, as a player
+// finds the online screens: a click with no hold runs the game, ESC on
+// WAITING FOR PLAYER 2 goes back to the main menu, CANNOT GO ONLINE stays
+// until ENTER, the offline game played afterwards is kept, and SIGTERM ends
+// the program wherever it is.
 #include <cstdlib>
 
 #include "netplay_session.h"
@@ -102,6 +106,70 @@ done
 exit $status
 )";
 
+// Each run: the launcher's RUN GAME clicked as xdotool clicks (no hold),
+// the game window at the left.
+const char* kAloneScript = R"(#!/bin/bash
+# alone.sh OUT GAME FREE_PORT BUSY_PORT
+OUT=$1; GAME=$2; FREE=$3; BUSY=$4
+export SDL_AUDIODRIVER=dummy
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+key() { xdotool keydown $1; sleep 0.1; xdotool keyup $1; sleep 0.4; }
+shot() { import -window root "$OUT/$1.png"; }
+window_of() {
+  for i in $(seq 300); do
+    w=$(xdotool search --all --pid $1 --name "$2" 2>/dev/null | head -1)
+    [ -n "$w" ] && { echo $w; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
+start() {
+  local name=$1
+  shift
+  mkdir -p "$OUT/$name"
+  (cd "$OUT/$name" && exec "$GAME" "$@" >"$OUT/$name.log" 2>&1) &
+  pid=$!
+  window_of $pid '^PX-719 - Startup Menu$' >/dev/null || exit 97
+  sleep 1
+  xdotool mousemove 1024 341 click 1
+  local w
+  w=$(window_of $pid '^PX-719$') || exit 98
+  for i in $(seq 50); do
+    sleep 0.2
+    xdotool windowmove $w 0 0
+    xdotool getwindowgeometry $w | grep -q "Position: 0,0 " && break
+  done
+  xdotool mousemove 512 700
+}
+# ends NAME: SIGTERM, and the status it ended with (99: still running).
+ends() {
+  kill -TERM $pid
+  for i in $(seq 40); do kill -0 $pid 2>/dev/null || break; sleep 0.2; done
+  if kill -0 $pid 2>/dev/null; then kill -KILL $pid; echo "$1 still ran after SIGTERM"; exit 99; fi
+  wait $pid
+  echo "$1 ended with $?" >>"$OUT/ends.log"
+}
+start waiting --windowed --host $FREE
+sleep 6
+key Escape
+sleep 2
+kill -0 $pid 2>/dev/null || { echo "ESC on WAITING ended the program"; exit 91; }
+ends waiting
+start busy --windowed --host $BUSY
+sleep 5
+shot message_early
+sleep 4
+shot message_late
+key Return
+key Return
+key Return
+sleep 3
+key Escape
+sleep 1
+ends busy
+exit 0
+)";
+
 struct Halves {
   int compared = 0, differing = -1;
 };
@@ -166,6 +234,33 @@ TEST(NetplayRealGameUnderXvfb, HostAndGuestWindowsShowTheSameGame) {
   EXPECT_EQ(DifferingPixels("first.png", "second.png", kPlayer2Crew), 0);
   EXPECT_EQ(DifferingPixels("second.png", "third.png", kPlayer1Crew), 0);
   EXPECT_GT(DifferingPixels("second.png", "third.png", kPlayer2Crew), 500);
+}
+
+TEST(NetplayRealGameUnderXvfb, OnlineScreensKeepTheOfflineGamesPromises) {
+  for (const char* tool : {"xvfb-run", "xdotool", "import"})
+    if (!Have(tool)) GTEST_SKIP() << tool << " is not installed";
+  testing::TempWorkDir dir;
+  std::ofstream("alone.sh") << kAloneScript;
+  for (const char* run : {"waiting", "busy"}) {
+    fs::create_directories(run);
+    testing::WriteInts(std::string(run) + "/api.dat", {4321, 1});
+    std::ofstream(std::string(run) + "/display.cfg") << "mode = windowed\nwindow_width = 1024\nwindow_height = 768\n";
+  }
+  const testing::LoopbackSocket busy;   // holds the port the second run tries to host on
+  const std::string cmd = "timeout 240 xvfb-run -a -s '-screen 0 2048x768x24' bash alone.sh " + dir.path() + " " +
+                          PX_GAME_BIN + " " + std::to_string(testing::FreeUdpPort()) + " " +
+                          std::to_string(busy.port()) + " >xvfb.log 2>&1";
+  const int raw = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  const std::string logs = testing::ReadText("xvfb.log") + "\nwaiting:\n" + testing::ReadText("waiting.log") +
+                           "\nbusy:\n" + testing::ReadText("busy.log");
+  ASSERT_EQ(WEXITSTATUS(raw), 0) << logs;
+  EXPECT_EQ(testing::ReadText("ends.log"), "waiting ended with 0\nbusy ended with 0\n") << logs;
+  // The message is on the screen as long as no key was pressed.
+  EXPECT_EQ(DifferingPixels("message_early.png", "message_late.png", Region{0, 0, 1024, 768}), 0);
+  // The one-player game begun after leaving the message was kept.
+  EXPECT_TRUE(fs::exists("busy/save.dat")) << logs;
+  EXPECT_TRUE(fs::exists("waiting/api.dat"));
 }
 
 }  // namespace

@@ -9,7 +9,8 @@
 // lines counted in frames of play (no script: the player does nothing).
 // Prints last "netplay: accomplished|failed|timeout frames=N digest HEX
 // rollbacks=R resyncs=S"; status 0 for the three, 1 when the connection was
-// refused, failed or lost, 2 for a bad command line.
+// refused, failed or lost, 2 for a bad command line. SIGTERM and SIGINT end
+// the online game for both machines and this one with status 0.
 //
 // Test hook: PX719_NET_DIVERGE_AT=FRAME adds 1 to player 1's score on this
 // side after that frame, so that the digest check and the resync can
@@ -35,6 +36,7 @@
 #include "input/keys.h"
 #include "net/net_game.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/termination.h"
 #include "shell/program.h"
 
 namespace px {
@@ -213,7 +215,8 @@ int RunNetplay(int argc, char** argv) {
   const bool verbose = cmd.verbose;
   cmd.net.screens = false;
   cmd.net.log = [verbose](const std::string& line) {
-    if (verbose || line.rfind("netplay: frame ", 0) != 0) std::fprintf(stderr, "%s\n", line.c_str());
+    if (line.rfind("recorded ", 0) == 0) std::printf("%s\n", line.c_str());
+    else if (verbose || line.rfind("netplay: frame ", 0) != 0) std::fprintf(stderr, "%s\n", line.c_str());
   };
   if (const char* at = std::getenv("PX719_NET_DIVERGE_AT")) {
     long long v = 0;
@@ -246,13 +249,15 @@ int RunNetplay(int argc, char** argv) {
   else if (!cmd.script.empty()) g.inputFilters.push_back(&script);
 
   net::NetGame net(g, quiet, cmd.net);
-  std::string error;
+  net::OpenError error;
   if (!net.Open(error)) {
-    std::cerr << "px719-headless: " << error << "\n";
+    std::cerr << "px719-headless: " << error.line << "\n";
     return kFailed;
   }
+  CatchTerminationSignals();
   const auto start = std::chrono::steady_clock::now();
   while (!program.ended()) {
+    if (TerminationSignalled()) platform.RequestTermination();
     net.Step(program);
     const net::Session* s = net.session();
     if (s && s->gamesPlayed() >= 1 &&
@@ -263,17 +268,22 @@ int RunNetplay(int argc, char** argv) {
       return 0;
     }
     if (net.phase() == net::NetGame::Phase::Message || net.phase() == net::NetGame::Phase::Offline) break;
-    if (cmd.host && net.turnedAway()) break;
     if (cmd.host && !s && Millis(start) >= kWaitForGuestMs) {
       std::cerr << "px719-headless: no player 2 came in 30 s\n";
       return kFailed;
     }
   }
+  if (TerminationSignalled()) {
+    std::cerr << "px719-headless: ended by a signal\n";
+    return 0;
+  }
   const net::Session* s = net.session();
   if (s && s->ended()) {
-    std::cerr << "px719-headless: " << (s->endReason() == net::SessionEnd::PeerLeft ? "the other player left"
-                                       : s->endReason() == net::SessionEnd::Lost  ? "the connection was lost"
-                                                                                   : "the games went apart")
+    const net::SessionEnd why = s->endReason();
+    std::cerr << "px719-headless: " << (why == net::SessionEnd::PeerLeft    ? "the other player left"
+                                       : why == net::SessionEnd::LocalLeft ? "this player left"
+                                       : why == net::SessionEnd::Lost      ? "the connection was lost"
+                                                                           : "the games went apart")
               << "\n";
   }
   return kFailed;
