@@ -225,6 +225,45 @@ TEST(StateCodec, RefusesBadStatesAndLeavesTheGameAsItWas) {
   EXPECT_EQ(EncodeState(*target), good);
 }
 
+// A state cut anywhere, each cut in a buffer of exactly its size so that
+// the sanitizers see any read past it: inside the magic, the version text,
+// the body size, the checksum, the body.
+TEST(StateCodec, RefusesAStateCutAnywhere) {
+  HeadlessPlatform platform;
+  const std::vector<uint8_t> good = EncodeState(*NewGame(platform, 1, 3));
+  const size_t body = BodyAt(good), text = 13;
+  const struct {
+    size_t length;
+    const char* why;
+  } cuts[] = {
+      {1, "not a game state"},      {7, "not a game state"},     {8, "not a game state"},
+      {12, "not a game state"},     {text, "truncated"},         {text + 1, "truncated"},
+      {body - 4, "truncated"},      {body - 1, "truncated"},     {body, "truncated"},
+      {body + 7, "truncated"},      {body + 8, "wrong size"},    {good.size() / 2, "wrong size"},
+      {good.size() - 8, "wrong size"}, {good.size() - 1, "wrong size"},
+  };
+  HeadlessPlatform other;
+  auto target = NewGame(other, 2, 99);
+  const std::vector<uint8_t> before = EncodeState(*target);
+  for (const auto& c : cuts) {
+    auto cut = std::make_unique<std::vector<uint8_t>>(good.begin(), good.begin() + c.length);
+    cut->shrink_to_fit();
+    std::string why;
+    EXPECT_FALSE(DecodeState(*cut, *target, &why)) << c.length;
+    EXPECT_NE(why.find(c.why), std::string::npos) << c.length << ": " << why;
+  }
+  // A version text that claims more bytes than the file holds.
+  for (size_t length : {size_t{14}, size_t{40}, body}) {
+    std::vector<uint8_t> cut(good.begin(), good.begin() + length);
+    cut[12] = 255;
+    cut.shrink_to_fit();
+    std::string why;
+    EXPECT_FALSE(DecodeState(cut, *target, &why)) << length;
+    EXPECT_NE(why.find("truncated"), std::string::npos) << length << ": " << why;
+  }
+  EXPECT_EQ(EncodeState(*target), before);
+}
+
 // The standard's form of the state continues the same sequence, whatever
 // the point in the generator's refill cycle.
 TEST(GeneratorState, StandardFormContinuesTheSameSequence) {
