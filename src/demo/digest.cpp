@@ -19,8 +19,8 @@ void HashMenus(Digest& d, const Game& g) {
 }
 
 void HashWorld(Digest& d, const Game& g) {
-  for (int32_t v : g.world.MapGrid) d.Int(v);
-  for (int32_t v : g.world.MinimapGrid) d.Int(v);
+  for (int32_t v : g.map.MapGrid) d.Int(v);
+  for (int32_t v : g.map.MinimapGrid) d.Int(v);
   d.Ints(g.world.RoomTable);
 }
 
@@ -70,13 +70,19 @@ void HashGenerator(Digest& d, const std::mt19937& rng) {
   for (size_t i = 0; i < std::mt19937::state_size; ++i) d.Int(static_cast<int32_t>(copy()));
 }
 
-// The alien tables without the two alert channels, which are numbers the
-// sound back end handed out.
-void HashAliensOfPlay(Digest& d, const AlienState& a) {
-  AlienState copy = a;
-  copy.highAlertChannel = 0;
-  copy.lowAlertChannel = 0;
-  d.Ints(copy);
+// The alien tables with two zeros after alertLevel, where the alert sound
+// channels were once kept: recorded digests hash them.
+void HashAliens(Digest& d, const AlienState& a, const AlertChannels& channels) {
+  d.Ints(a.SpawnTable);
+  d.Ints(a.RoomCandidates);
+  for (int v : {a.candidateCount, a.survivorPending, a.survivorWait, a.meterToggle, a.meterStep, a.alertLevel}) d.Int(v);
+  d.Int(channels.highAlertChannel);
+  d.Int(channels.lowAlertChannel);
+  d.Ints(a.SlimeGrows);
+  d.Ints(a.WaveThreshold);
+  for (int v : {a.waveQueenTrigger, a.waveQueenDelay, a.waveQueenDue, a.blackoutDelay, a.blackoutCount,
+                a.powerRoomSlime})
+    d.Int(v);
 }
 
 }  // namespace
@@ -84,6 +90,7 @@ void HashAliensOfPlay(Digest& d, const AlienState& a) {
 uint64_t StateDigest(const Game& g) {
   Digest d;
   d.Ints(g.shell);
+  d.Ints(g.run);
   d.Ints(g.launcher);
   d.Ints(g.input);
   HashMenus(d, g);
@@ -92,7 +99,7 @@ uint64_t StateDigest(const Game& g) {
   HashWorld(d, g);
   d.Ints(g.crew);
   HashPanel(d, g.panel);
-  d.Ints(g.aliens);
+  HashAliens(d, g.aliens, g.alerts);
   HashEffects(d, g.effects);
   HashRender(d, g.render, true);
   d.Ints(g.h);
@@ -110,7 +117,7 @@ uint64_t PlayDigest(const Game& g) {
   HashWorld(d, g);
   d.Ints(g.crew);
   HashPanel(d, g.panel);
-  HashAliensOfPlay(d, g.aliens);
+  HashAliens(d, g.aliens, AlertChannels{});
   HashEffects(d, g.effects);
   HashRender(d, g.render, false);
   HashGenerator(d, g.rng);

@@ -187,13 +187,13 @@ bool OpenGameDisplay(Game& g) {
   bool opened;
   if (l.launcherChoice == 0) {
     opened = g.platform->OpenDisplay(kGameTitle, kOpenGL, kRefresh);
-    g.shell.displayMode = 0;
+    g.run.displayMode = 0;
   } else if (g.platform->ModeExists(kDisplayW, kDisplayH, kDisplayDepth, kRefresh)) {
     opened = g.platform->OpenDisplay(kGameTitle, kSecondDriver, kRefresh);
-    g.shell.displayMode = 1;
+    g.run.displayMode = 1;
   } else {
     opened = g.platform->OpenDisplay(kGameTitle, kSecondDriver, 0);
-    g.shell.displayMode = 2;
+    g.run.displayMode = 2;
   }
   if (opened) {
     g.platform->SetTitle(kGameTitle);

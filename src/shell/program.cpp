@@ -48,7 +48,7 @@ void BootStep(Game& g) {
 }
 
 void CountFrame(Game& g) {
-  ShellState& s = g.shell;
+  RunState& s = g.run;
   s.frameCounter++;
   int64_t now = g.platform->Millis();
   if (s.fpsClock < now - kFpsInterval) {
@@ -60,9 +60,9 @@ void CountFrame(Game& g) {
 
 void DrawOverlay(Game& g) {
   g.gfx.SetColor(255, 255, 255);
-  if (g.shell.debugOverlay != 1) return;
-  g.gfx.DrawText(20, 20, "FPS: " + std::to_string(g.shell.fps));
-  g.gfx.DrawText(20, 40, "MODE: " + std::to_string(g.shell.displayMode));
+  if (g.run.debugOverlay != 1) return;
+  g.gfx.DrawText(20, 20, "FPS: " + std::to_string(g.run.fps));
+  g.gfx.DrawText(20, 40, "MODE: " + std::to_string(g.run.displayMode));
 }
 
 }  // namespace
@@ -85,7 +85,7 @@ void RunStateBlocks(Game& g) {
   for (const auto& [code, block] : kBlocks) {
     if (g.shell.screenState != code) continue;
     block(g);
-    if (g.shell.quitRequested) return;
+    if (g.run.quitRequested) return;
   }
 }
 
@@ -98,7 +98,7 @@ void ApplyPendingState(Game& g) {
 }
 
 bool MainLoopPass(Game& g, const std::vector<PassHook*>& hooks) {
-  ShellState& s = g.shell;
+  RunState& s = g.run;
   if (s.displayMode == kUnpacedMode) g.platform->WaitTick();
   CountFrame(g);
   UpdateInput(g);
@@ -141,7 +141,7 @@ Program::Program(Game& g, ProgramOptions options)
 
 void Program::Step() {
   if (phase_ != Phase::Ended && g_.platform->TerminationRequested()) {
-    if (phase_ == Phase::MainLoop) g_.shell.quitRequested = 1;
+    if (phase_ == Phase::MainLoop) g_.run.quitRequested = 1;
     return End(kExitOk);
   }
   switch (phase_) {

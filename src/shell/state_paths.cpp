@@ -57,12 +57,12 @@ void WalkShell(Game& g, StateWalker& w) {
   w.Int("menuSelection", s.menuSelection);
   w.Int("gameInProgress", s.gameInProgress);
   w.Int("playerCount", s.playerCount);
-  w.Int("debugOverlay", s.debugOverlay);
-  w.Int("displayMode", s.displayMode);
-  w.Int("fps", s.fps);
-  w.Int("frameCounter", s.frameCounter);
-  w.Int("fpsClock", s.fpsClock);
-  w.Int("quitRequested", s.quitRequested);
+  w.Int("debugOverlay", g.run.debugOverlay);
+  w.Int("displayMode", g.run.displayMode);
+  w.Int("fps", g.run.fps);
+  w.Int("frameCounter", g.run.frameCounter);
+  w.Int("fpsClock", g.run.fpsClock);
+  w.Int("quitRequested", g.run.quitRequested);
   w.Int("musicStream", g.musicStream);
 }
 
@@ -149,9 +149,10 @@ void WalkGrid(StateWalker& w, const std::string& name, int n1, int n2, int n3, A
 }
 
 void WalkWorld(Game& g, StateWalker& w) {
+  MapGrids& map = g.map;
+  WalkGrid(w, "MapGrid", 27, 52, 101, [&](int r, int c, int f) -> int& { return map.Map(r, c, f); });
+  WalkGrid(w, "MinimapGrid", 51, 26, 101, [&](int c, int r, int f) -> int& { return map.Minimap(c, r, f); });
   WorldState& world = g.world;
-  WalkGrid(w, "MapGrid", 27, 52, 101, [&](int r, int c, int f) -> int& { return world.Map(r, c, f); });
-  WalkGrid(w, "MinimapGrid", 51, 26, 101, [&](int c, int r, int f) -> int& { return world.Minimap(c, r, f); });
   for (int r = 1; r < kRoomIds; ++r)
     w.Group("RoomTable" + StateWalker::Index(r), [&] { WalkRoom(w, world.RoomTable[r]); });
 }
@@ -211,8 +212,8 @@ void WalkAliens(Game& g, StateWalker& w) {
   w.Int("meterToggle", a.meterToggle);
   w.Int("meterStep", a.meterStep);
   w.Int("alertLevel", a.alertLevel);
-  w.Int("highAlertChannel", a.highAlertChannel);
-  w.Int("lowAlertChannel", a.lowAlertChannel);
+  w.Int("highAlertChannel", g.alerts.highAlertChannel);
+  w.Int("lowAlertChannel", g.alerts.lowAlertChannel);
   w.Ints("SlimeGrows", a.SlimeGrows);
   w.Ints("WaveThreshold", a.WaveThreshold);
   w.Int("waveQueenTrigger", a.waveQueenTrigger);

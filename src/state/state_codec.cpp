@@ -26,14 +26,14 @@ constexpr uint32_t kMaxNameLength = 64;     // a report's survivor name
 constexpr uint32_t kMaxListLength = 10000;  // effect objects of one kind; the invariants bound them far lower
 
 // Each record's fields are named one by one below; a new field must join them.
-static_assert(sizeof(ShellState) == 11 * 4, "ShellState: VisitShell");
+static_assert(sizeof(ShellState) == 5 * 4, "ShellState: VisitShell");
 static_assert(sizeof(RoomInfo) == (7 + 4 * 5) * 4, "RoomInfo: VisitRoom");
 static_assert(sizeof(Occupant) == 10 * 4, "Occupant: VisitRoom");
 static_assert(sizeof(Room) == sizeof(RoomInfo) + (65 * 2 + 2) * 4 + sizeof(Occupant), "Room: VisitRoom");
 static_assert(sizeof(CrewMember) == 12 * 4, "CrewMember: VisitCrew");
 static_assert(sizeof(CrewState) == sizeof(CrewMember) * 7 + (3 + 18 + 15 + 4 + 4 + 3 + 3) * 4, "CrewState: VisitCrew");
 static_assert(sizeof(PanelState) == 11 * 4, "PanelState: VisitPanel");
-static_assert(sizeof(AlienState) == (101 + 301 + 301 + 51 + 14) * 4, "AlienState: VisitAliens");
+static_assert(sizeof(AlienState) == (101 + 301 + 301 + 51 + 12) * 4, "AlienState: VisitAliens");
 static_assert(sizeof(t_exp) == 5 * 4 && sizeof(t_death) == 6 * 4 && sizeof(t_cor) == 5 * 4 &&
                   sizeof(t_acid) == 6 * 4 && sizeof(t_score) == 3 * 4,
               "effect objects: VisitEffects");
@@ -48,6 +48,7 @@ class Writer {
     for (int i = 0; i < 4; ++i) out_.push_back(static_cast<uint8_t>(v >> (8 * i)));
   }
   void Int(int v) { U32(static_cast<uint32_t>(v)); }
+  void Reserved(size_t words) { out_.insert(out_.end(), 4 * words, 0); }
   void Float(float v) {
     uint32_t bits = 0;
     std::memcpy(&bits, &v, sizeof bits);
@@ -87,6 +88,9 @@ class Reader {
     return v;
   }
   void Int(int& v) { v = static_cast<int>(U32()); }
+  void Reserved(size_t words) {
+    for (size_t i = 0; i < words; ++i) U32();
+  }
   void Float(float& v) {
     const uint32_t bits = U32();
     std::memcpy(&v, &bits, sizeof v);
@@ -152,15 +156,16 @@ void VisitShell(Io& io, G& g) {
 }
 
 // The tracker's flags carry from frame to frame (a held key hits again only
-// after it was seen up), and so do the pads' pressed keys.
+// after it was seen up). The pads' words follow: the pads are each
+// machine's own, so they are written as none and never read.
+constexpr size_t kPadWords = sizeof(PadTracking) / 4;
 template <typename Io, typename G>
 void VisitInput(Io& io, G& g) {
   Table(io, g.input.KeyState);
   Table(io, g.input.MouseState);
   Table(io, g.input.KeyDownNow);
   io.Int(g.input.pauseRequested);
-  Table(io, g.pads.pressKey);
-  Table(io, g.pads.serial);
+  io.Reserved(kPadWords);
 }
 
 template <typename Io, typename R>
@@ -318,9 +323,6 @@ std::string ShellAndInputFault(const Game& g) {
   for (int d : g.input.KeyDownNow)
     if (!InRange(d, 0, 1)) return "KeyDownNow";
   if (!InRange(g.input.pauseRequested, 0, 1)) return "pauseRequested";
-  for (const auto& slot : g.pads.pressKey)
-    for (int k : slot)
-      if (!InRange(k, -1, kKeyCount)) return "pads";
   return "";
 }
 
@@ -393,7 +395,7 @@ bool DecodeState(const std::vector<uint8_t>& bytes, Game& g, std::string* why) {
   const uint8_t* const bodyEnd = begin + size - kChecksumSize;
   // Read into a scratch game with g's fields that the state leaves out.
   auto scratch = std::make_unique<Game>(g.platform);
-  scratch->shell = g.shell;
+  static_cast<SimState&>(*scratch) = g;
   Reader trial(bodyBegin, bodyEnd);
   VisitState(trial, *scratch);
   if (trial.failed()) return Fails(why, trial.why());

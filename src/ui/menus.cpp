@@ -173,7 +173,7 @@ void DrawPointer(Game& g, int mx, int my) {
 
 // ---------------------------------------------------------------- screens
 
-void Quit(Game& g) { g.shell.quitRequested = 1; }
+void Quit(Game& g) { g.run.quitRequested = 1; }
 
 void GoTo(Game& g, int state) { g.shell.pendingState = state; }
 
@@ -184,7 +184,7 @@ template <typename Esc, typename Act>
 void RunMenu(Game& g, const Screen& s, Esc onEscape, Act onActivate) {
   if (KeyHit(g, kEscape)) {
     onEscape();
-    if (g.shell.quitRequested) return;
+    if (g.run.quitRequested) return;
   }
   if (g.shell.menuSelection == 0) g.shell.menuSelection = 1;
   Fill(g, s);
@@ -192,7 +192,7 @@ void RunMenu(Game& g, const Screen& s, Esc onEscape, Act onActivate) {
   g.platform->MousePos(mx, my);
   if (int item = Interact(g, s, mx, my)) {
     onActivate(item);
-    if (g.shell.quitRequested) return;
+    if (g.run.quitRequested) return;
   }
   StepPulse(g.menu);
   DrawFrame(g, s);
