@@ -1,6 +1,6 @@
 // The simulation state: everything a frame of play reads or writes, and
 // nothing else (no platform, pictures, sound channels, settings or map
-// grids). Rollback copies it whole by assignment; src/state/sim_fields.h
+// grids). Rollback copies it whole by assignment; src/sim_fields.h
 // names each of its fields with what is done with it (saved, hashed).
 // Tables keep 1-based indices (size n + 1) so that every index reads as the
 // game's own numbering.
