@@ -22,7 +22,7 @@
 #include "shell/assets.h"
 #include "shell/play.h"
 #include "shell/program.h"
-#include "shell/state_paths.h"
+#include "shell/state_registry.h"
 #include "state/generator_state.h"
 #include "state/state_codec.h"
 #include "world/map.h"

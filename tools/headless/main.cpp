@@ -20,7 +20,7 @@
 #include "input/pads.h"
 #include "platform/headless/headless_platform.h"
 #include "shell/program.h"
-#include "shell/state_paths.h"
+#include "shell/state_registry.h"
 
 namespace {
 
