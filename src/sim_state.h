@@ -38,6 +38,9 @@ struct ShellState {
 
 // ---------------------------------------------------------------- input
 constexpr int kKeyCount = 250;
+// KeyState[key][field] and MouseState[button][field]: the hit of this
+// frame, and armed (seen up since its last hit, so that a press will hit).
+constexpr int kTrackHit = 1, kTrackArmed = 2;
 struct InputState {
   int KeyState[251][3] = {};
   int MouseState[4][3] = {};
@@ -135,6 +138,14 @@ struct CrewMember {
   int threatened = 0;
   int death_room = 0;
 };
+
+// PlayerStats[player][stat].
+enum PlayerStat { StatWarriors = 1, StatEggsAndHuggers = 2, StatQueens = 3, StatWave = 4, StatScore = 5 };
+// MissionFlags[flag]: the hive cleared and the extraction each go from not
+// yet to just now (the panel is open) to acknowledged; the third is the
+// page of the mission-accomplished screen.
+enum MissionFlag { HiveFlag = 1, ExtractionFlag = 2, AccomplishedPage = 3 };
+enum MissionStage { StageNotYet = 0, StageJustNow = 1, StageAcknowledged = 2 };
 
 struct CrewState {
   CrewMember CrewTable[7];

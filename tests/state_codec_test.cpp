@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
@@ -223,6 +224,25 @@ TEST(StateCodec, RefusesBadStatesAndLeavesTheGameAsItWas) {
   std::string why;
   EXPECT_TRUE(DecodeState(good, *target, &why)) << why;
   EXPECT_EQ(EncodeState(*target), good);
+}
+
+// The pads are each machine's own: a held pad control is not in the
+// state, and a decoded state leaves the machine's own pads as they are.
+TEST(StateCodec, EachMachineKeepsItsOwnPads) {
+  HeadlessPlatform platform;
+  auto source = NewGame(platform, 2, 5);
+  const std::vector<uint8_t> withoutPads = EncodeState(*source);
+  source->pads.pressKey[1][3] = 39;
+  source->pads.serial[1] = 7;
+  EXPECT_EQ(EncodeState(*source), withoutPads);
+  HeadlessPlatform other;
+  auto target = NewGame(other, 2, 99);
+  target->pads.pressKey[2][1] = 68;
+  target->pads.serial[2] = 3;
+  const PadTracking own = target->pads;
+  std::string why;
+  ASSERT_TRUE(DecodeState(withoutPads, *target, &why)) << why;
+  EXPECT_EQ(std::memcmp(&target->pads, &own, sizeof own), 0);
 }
 
 // A state cut anywhere, each cut in a buffer of exactly its size so that

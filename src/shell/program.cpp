@@ -18,6 +18,7 @@
 #include "ui/menus.h"
 #include "ui/settings.h"
 #include "world/map.h"
+#include "input/key_codes.h"
 
 namespace px {
 
@@ -26,7 +27,6 @@ namespace {
 constexpr int kStartPauseTicks = 100;
 constexpr int kFadeFrames = 40;
 constexpr int kFadeStep = 7;
-constexpr int kOverlayKey = 123;   // F12
 constexpr int kFpsInterval = 1000;
 constexpr int kUnpacedMode = 2;
 constexpr int kExitOk = 0;
@@ -104,7 +104,7 @@ bool MainLoopPass(Game& g, const std::vector<PassHook*>& hooks) {
   UpdateInput(g);
   // A window-close request is not acted on once the game display is open.
   g.platform->TakeCloseRequest();
-  if (KeyHit(g, kOverlayKey)) s.debugOverlay = s.debugOverlay == 1 ? 0 : 1;
+  if (KeyHit(g, kKeyF12)) s.debugOverlay = s.debugOverlay == 1 ? 0 : 1;
   ApplyPendingState(g);
   RunStateBlocks(g);
   if (s.quitRequested) return false;

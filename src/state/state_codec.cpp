@@ -5,12 +5,14 @@
 // checked there before the same bytes are read into the game itself.
 #include "state/state_codec.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <type_traits>
 
 #include "demo/demo_file.h"
 #include "demo/digest.h"
+#include "platform/le_bytes.h"
 #include "state/generator_state.h"
 #include "state/invariants.h"
 #include "sim_fields.h"
@@ -75,9 +77,7 @@ class Writer {
     if (roles & kSaved) out_.insert(out_.end(), 4 * words, 0);
   }
 
-  void U32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) out_.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  }
+  void U32(uint32_t v) { PutLe(out_, v, 4); }
   void Int(int v) { U32(static_cast<uint32_t>(v)); }
   void Float(float v) {
     uint32_t bits = 0;
@@ -150,8 +150,7 @@ class Reader {
       Fail("truncated");
       return 0;
     }
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(at_[i]) << (8 * i);
+    const uint32_t v = static_cast<uint32_t>(GetLe(at_, 4));
     at_ += 4;
     return v;
   }
@@ -248,7 +247,9 @@ std::vector<uint8_t> EncodeState(const Game& g) {
   w.U32(0);
   VisitFields(w, g);
   const uint32_t body = static_cast<uint32_t>(out.size() - sizeAt - 4);
-  for (int i = 0; i < 4; ++i) out[sizeAt + i] = static_cast<uint8_t>(body >> (8 * i));
+  std::vector<uint8_t> sizeField;
+  PutLe(sizeField, body, 4);
+  std::copy(sizeField.begin(), sizeField.end(), out.begin() + static_cast<std::ptrdiff_t>(sizeAt));
   const uint64_t sum = Checksum(out.data(), out.size());
   w.U32(static_cast<uint32_t>(sum));
   w.U32(static_cast<uint32_t>(sum >> 32));

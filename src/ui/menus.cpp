@@ -11,13 +11,12 @@
 #include "render/text.h"
 #include "shell/kept_game.h"
 #include "ui/settings.h"
+#include "input/key_codes.h"
 
 namespace px {
 
 namespace {
 
-constexpr int kEscape = 27, kEnter = 13;
-constexpr int kArrowLeft = 37, kArrowUp = 38, kArrowRight = 39, kArrowDown = 40;
 constexpr int kRowStep = 60;          // hover and click rectangles
 constexpr int kBindingRowStep = 61;   // drawn rows of the binding screen
 constexpr int kBindingRowOffset = 70;
@@ -88,12 +87,12 @@ bool MouseMoved(Game& g, int mx, int my) {
 void Navigate(Game& g, const Screen& s) {
   int& sel = g.shell.menuSelection;
   const int n = g.menu.itemCount;
-  if (KeyHit(g, kArrowDown) || KeyHit(g, kArrowRight)) {
+  if (KeyHit(g, kKeyDown) || KeyHit(g, kKeyRight)) {
     if (++sel > n) sel = 1;
     if (Skipped(g, s, sel)) ++sel;
     ResetPulse(g.menu);
   }
-  if (KeyHit(g, kArrowUp) || KeyHit(g, kArrowLeft)) {
+  if (KeyHit(g, kKeyUp) || KeyHit(g, kKeyLeft)) {
     if (--sel < 1) sel = n;
     if (Skipped(g, s, sel)) --sel;
     ResetPulse(g.menu);
@@ -131,7 +130,7 @@ bool Clicked(const Game& g, const Screen& s, int mx, int my) {
 int Interact(Game& g, const Screen& s, int mx, int my) {
   bool moved = MouseMoved(g, mx, my);
   Navigate(g, s);
-  bool activate = KeyHit(g, kEnter);
+  bool activate = KeyHit(g, kKeyEnter);
   if (moved) Hover(g, s, mx, my);
   if (Clicked(g, s, mx, my)) activate = true;
   int item = g.shell.menuSelection;
@@ -182,7 +181,7 @@ void Tick(Game& g) { PlayEffect(g, g.h.TickSound); }
 // A plain menu: ESC action, navigation, activation with the tick first.
 template <typename Esc, typename Act>
 void RunMenu(Game& g, const Screen& s, Esc onEscape, Act onActivate) {
-  if (KeyHit(g, kEscape)) {
+  if (KeyHit(g, kKeyEsc)) {
     onEscape();
     if (g.run.quitRequested) return;
   }
@@ -311,7 +310,7 @@ void KeysMenuStep(Game& g) {
 
 void SettingsMenuStep(Game& g) {
   const int done = static_cast<int>(kSettings.labels.size());
-  if (KeyHit(g, kEscape)) {
+  if (KeyHit(g, kKeyEsc)) {
     WriteSettings(g);
     GoTo(g, OptionsMenu);
   }
@@ -347,7 +346,7 @@ void BindingMenuStep(Game& g) {
     Fill(g, s);
     if (CaptureStep(g, m.bindingsPlayer, m.captureRow)) m.captureRow = 0;
   } else {
-    if (KeyHit(g, kEscape)) LeaveBindings(g);
+    if (KeyHit(g, kKeyEsc)) LeaveBindings(g);
     if (g.shell.menuSelection == 0) g.shell.menuSelection = 1;
     Fill(g, s);
     if (int item = Interact(g, s, mx, my)) {

@@ -2,6 +2,8 @@
 // and the room part of a new game.
 #include "world/map.h"
 
+#include "platform/le_bytes.h"
+
 namespace px {
 
 namespace {
@@ -20,10 +22,8 @@ struct IntReader {
 
   bool Next(int32_t& out) {
     if (bytes == nullptr || size - pos < 4) return false;
-    uint32_t v = static_cast<uint32_t>(bytes[pos]) | static_cast<uint32_t>(bytes[pos + 1]) << 8 |
-                 static_cast<uint32_t>(bytes[pos + 2]) << 16 | static_cast<uint32_t>(bytes[pos + 3]) << 24;
+    out = static_cast<int32_t>(static_cast<uint32_t>(GetLe(bytes + pos, 4)));
     pos += 4;
-    out = static_cast<int32_t>(v);
     return true;
   }
 };
