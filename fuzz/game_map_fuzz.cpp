@@ -55,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (px::Room& room : g.world.RoomTable) room = px::Room{};
   px::LoadMap(g, data, size);
   const px::WorldState& world = g.world;
+  const px::MapGrids& map = g.map;
 
   // The grid as the stream holds it: 100 fields per cell, row by row,
   // inside a zero border; compared a cell at a time.
