@@ -223,6 +223,7 @@ struct RenderState {
 
 // ---------------------------------------------------------------- the simulation state
 struct SimState {
+  std::mt19937 rng{1};   // first: play draws from it thousands of times a frame
   ShellState shell;
   InputState input;
   MenuState menu;
@@ -232,14 +233,13 @@ struct SimState {
   AlienState aliens;
   EffectState effects;
   RenderState render;
-  std::mt19937 rng{1};
   int musicStream = 0;   // 1 while a music stream is open
 };
 
 // Every member of SimState, in order: a member added above and not here
 // fails the size check below, so that no table of fields can miss it.
 #define PX_SIM_STATE_MEMBERS(X) \
-  X(shell) X(input) X(menu) X(world) X(crew) X(panel) X(aliens) X(effects) X(render) X(rng) X(musicStream)
+  X(rng) X(shell) X(input) X(menu) X(world) X(crew) X(panel) X(aliens) X(effects) X(render) X(musicStream)
 
 namespace sim_layout {
 constexpr size_t RoundUp(size_t n, size_t align) { return (n + align - 1) / align * align; }
