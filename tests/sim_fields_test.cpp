@@ -1,8 +1,8 @@
 // The table of the state's fields (sim_fields.h): it covers every byte of
 // the simulation state and of what is fixed for a game, so that a field
 // added to a record and not to the table fails here with the field it
-// follows; and the state file and the play digest each take exactly the
-// fields the table gives them.
+// follows; the state file and the play digest each take exactly the
+// fields the table gives them; and the invariants report by its paths.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,7 +19,9 @@
 #include "shell/assets.h"
 #include "shell/play.h"
 #include "shell/program.h"
+#include "shell/state_registry.h"
 #include "sim_fields.h"
+#include "state/invariants.h"
 #include "state/state_codec.h"
 #include "world/map.h"
 
@@ -166,6 +168,37 @@ TEST(SimFields, TheStateFileAndThePlayDigestTakeTheirRolesFields) {
     ++poked;
   }
   EXPECT_GT(poked, 100);
+}
+
+// The invariants name what they find broken by the table's paths: each
+// path a broken invariant reports is one the registry can set.
+TEST(SimFields, BrokenInvariantsNameTheTablesPaths) {
+  const struct {
+    const char* path;
+    const char* value;
+  } cases[] = {
+      {"CrewTable[3].ammo", "99"},      {"RoomTable[9].occupant.kind", "6"}, {"walkPhase", "4"},
+      {"PlayerStats[1][4]", "0"},       {"panelSlide", "-5"},                {"blackoutCount", "-1"},
+      {"ActiveCrew[1]", "9"},           {"alertLevel", "77"},
+  };
+  for (const auto& c : cases) {
+    HeadlessPlatform platform;
+    auto g = GameInPlay(platform);
+    ASSERT_TRUE(SetState(*g, c.path, c.value)) << c.path;
+    InvariantChecker check(*g);
+    check.CheckFrame(true);
+    const std::string& errors = check.errors();
+    ASSERT_FALSE(errors.empty()) << c.path;
+    size_t at = 0;
+    while (at < errors.size()) {
+      const size_t end = errors.find('\n', at);
+      const std::string line = errors.substr(at, end - at);
+      const std::string path = line.substr(0, line.find(" = "));
+      EXPECT_FALSE(DumpState(*g, {path}).empty()) << c.path << ": " << line;
+      at = end + 1;
+    }
+    EXPECT_NE(errors.find(std::string(c.path) + " = "), std::string::npos) << errors;
+  }
 }
 
 }  // namespace
