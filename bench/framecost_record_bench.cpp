@@ -31,7 +31,7 @@
 #include "platform/sdl/sdl_draw.h"
 #include "shell/program.h"
 #include "shell/setup_script.h"
-#include "shell/state_paths.h"
+#include "shell/state_registry.h"
 
 namespace {
 

@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(p.openedDrivers.size() == 1);
   const int driver = p.openedDrivers[0];
   FUZZ_CHECK(driver == (expected == 0 ? 0 : 1));
-  const int mode = g.shell.displayMode;
+  const int mode = g.run.displayMode;
   FUZZ_CHECK(mode == (expected == 0 ? 0 : (p.modeExists ? 1 : 2)));
 
   // Written back as 4321 and the choice, and read again unchanged.

@@ -50,17 +50,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   World& w = TheWorld();
   px::Game& g = w.game;
   // A fresh world without reallocating the grids.
-  std::memset(g.world.MapGrid.data(), 0, g.world.MapGrid.size() * sizeof(int32_t));
-  std::memset(g.world.MinimapGrid.data(), 0, g.world.MinimapGrid.size() * sizeof(int32_t));
+  std::memset(g.map.MapGrid.data(), 0, g.map.MapGrid.size() * sizeof(int32_t));
+  std::memset(g.map.MinimapGrid.data(), 0, g.map.MinimapGrid.size() * sizeof(int32_t));
   for (px::Room& room : g.world.RoomTable) room = px::Room{};
   px::LoadMap(g, data, size);
   const px::WorldState& world = g.world;
+  const px::MapGrids& map = g.map;
 
   // The grid as the stream holds it: 100 fields per cell, row by row,
   // inside a zero border; compared a cell at a time.
   const std::vector<int32_t> ints = pxfuzz::LeInts(data, size);
   const bool magic = !ints.empty() && ints[0] == px::kMapMagic;
-  static std::vector<int32_t> expected(world.MapGrid.size());
+  static std::vector<int32_t> expected(map.MapGrid.size());
   std::memset(expected.data(), 0, expected.size() * sizeof(int32_t));
   if (magic) {
     size_t next = 1;
@@ -71,12 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         next += n;
       }
   }
-  FUZZ_CHECK(std::memcmp(expected.data(), world.MapGrid.data(), expected.size() * sizeof(int32_t)) == 0);
+  FUZZ_CHECK(std::memcmp(expected.data(), map.MapGrid.data(), expected.size() * sizeof(int32_t)) == 0);
   // The minimap is the grid with its columns mirrored.
   for (int row = 0; row <= kRows; ++row)
     for (int column = 1; column <= kColumns; ++column)
-      FUZZ_CHECK(std::memcmp(&world.MinimapGrid[(size_t(51 - column) * 26 + row) * 101],
-                             &world.MapGrid[(size_t(row) * 52 + column) * 101],
+      FUZZ_CHECK(std::memcmp(&map.MinimapGrid[(size_t(51 - column) * 26 + row) * 101],
+                             &map.MapGrid[(size_t(row) * 52 + column) * 101],
                              (kFields + 1) * sizeof(int32_t)) == 0);
 
   // The room table: ids where a cell names them, links only to rooms.

@@ -83,8 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   FUZZ_CHECK(px::EncodeState(g) == bytes);
-  g.shell.quitRequested = 0;
-  for (int f = 0; f < kFramesAfterLoad && g.shell.quitRequested == 0; ++f) Pass(g);
-  g.shell.quitRequested = 0;
+  g.run.quitRequested = 0;
+  for (int f = 0; f < kFramesAfterLoad && g.run.quitRequested == 0; ++f) Pass(g);
+  g.run.quitRequested = 0;
   return 0;
 }

@@ -1,6 +1,8 @@
-// The one game state: every table of every subsystem, grouped by subsystem.
-// Subsystems are free functions over a Game. Tables keep 1-based indices
-// (size n + 1) so that every index reads as the game's own numbering.
+// A running game: the simulation state (sim_state.h), what is fixed once
+// a game starts, and the running program's own parts (platform, pictures,
+// sound channels, screens, filters). Subsystems are free functions over a
+// Game. Tables keep 1-based indices (size n + 1) so that every index reads
+// as the game's own numbering.
 #pragma once
 
 #include <cstdint>
@@ -11,36 +13,26 @@
 
 #include "platform/gfx.h"
 #include "platform/platform.h"
+#include "sim_state.h"
 
 namespace px {
 
-// ---------------------------------------------------------------- shell
-enum ScreenState {
-  Boot = 2000,
-  MainMenu = 1,
-  NewGameMenu = 2,
-  OptionsMenu = 6,
-  KeysMenu = 3,
-  SettingsMenu = 7,
-  BindingMenu = 8,
-  NewGameSetup = 40,
-  Play = 4,
-  MissionMessage = 5,
-  MissionFailed = 15,
-};
-
-struct ShellState {
-  int screenState = 0;
-  int pendingState = 0;
-  int menuSelection = 0;
-  int gameInProgress = 0;
-  int playerCount = 0;
+// ---------------------------------------------------------------- the running program
+// The frame-rate count, the overlay, the display mode and a quit request:
+// the running program's, never the game's.
+struct RunState {
   int debugOverlay = 0;
   int displayMode = 0;
   int fps = 0;
   int frameCounter = 0;
   int fpsClock = 0;
   int quitRequested = 0;   // a quit path was taken; the driver ends the program
+};
+
+// The channels this machine's sound back end gave the alert loops.
+struct AlertChannels {
+  int highAlertChannel = 0;
+  int lowAlertChannel = 0;
 };
 
 // ---------------------------------------------------------------- launcher
@@ -55,14 +47,6 @@ struct LauncherState {
 };
 
 // ---------------------------------------------------------------- input
-constexpr int kKeyCount = 250;
-struct InputState {
-  int KeyState[251][3] = {};
-  int MouseState[4][3] = {};
-  int KeyDownNow[251] = {};
-  int pauseRequested = 0;  // the platform asked for a pause in this frame
-};
-
 // Gamepads as they are turned into keys: per pad slot and pad control (the
 // buttons, then the left stick's four directions), the key the control
 // stood for when it went down; 0 while it is up, -1 while it stands for
@@ -92,73 +76,13 @@ class InputFilter {
   virtual void Filter(const Game& g, RawInput& raw) = 0;
 };
 
-// ---------------------------------------------------------------- menus and settings
-struct MenuState {
-  std::string MenuLabels[16];
-  std::string MenuTitle;
-  int itemCount = 0;
-  int boxHeight = 0;
-  int firstRowY = 0;
-  int pulseValue = 0;
-  int pulseRising = 0;    // 0 = falling, 1 = rising
-  int lastMouseX = 0, lastMouseY = 0;
-  int bindingsPlayer = 1;
-  int captureRow = 0;
-};
-
-// ---------------------------------------------------------------- world
-constexpr int kRoomIds = 301;        // room ids 0..300
-constexpr int kOuterExit = 300;
-constexpr int kDeadRoom = 275;
-constexpr int kSegments = 64;
-constexpr int kSegmentWidth = 52;
-constexpr int kRingLength = 3328;
-
-struct RoomInfo {
-  int id = 0;
-  int room_kind = 0;
-  int link[5] = {};
-  int door_at[5] = {};
-  int door_broken[5] = {};
-  int panel_broken[5] = {};
-  int dark = 0;
-  int spawn_weight = 0;
-  int slime_tick = 0;
-  int visited = 0;
-  int always_dark = 0;
-};
-
-enum OccupantKind { None = 0, Warrior = 1, Hugger = 2, Queen = 3, Egg = 4, Survivor = 5 };
-enum OccupantMode { Roaming = 1, Attacking = 2 };
-
-struct Occupant {
-  int kind = 0;
-  int x = 0;
-  int facing = 0;
-  int mode = 0;
-  int meter = 0;
-  int victim = 0;
-  int shot_by = 0;
-  int respawn_delay = 0;
-  int age = 0;
-  int hit_points = 0;
-};
-
-struct Room {
-  RoomInfo info;
-  int wall[65] = {};
-  int slime[65] = {};
-  int slime_count = 0;
-  int slime_count_valid = 0;
-  Occupant occupant;
-};
-
-struct WorldState {
-  // MapGrid[row 0..26][column 0..51][field 0..100]; border rows/columns stay 0.
+// ---------------------------------------------------------------- fixed for the game
+// The map grids: MapGrid[row 0..26][column 0..51][field 0..100] (border rows
+// and columns stay 0); MinimapGrid[column' 0..50][row 0..25][field 0..100],
+// columns mirrored. Filled from the embedded map at start-up.
+struct MapGrids {
   std::vector<int32_t> MapGrid = std::vector<int32_t>(27 * 52 * 101, 0);
-  // MinimapGrid[column' 0..50][row 0..25][field 0..100], columns mirrored.
   std::vector<int32_t> MinimapGrid = std::vector<int32_t>(51 * 26 * 101, 0);
-  Room RoomTable[kRoomIds];
 
   int& Map(int row, int column, int field) { return MapGrid[(row * 52 + column) * 101 + field]; }
   int Map(int row, int column, int field) const { return MapGrid[(row * 52 + column) * 101 + field]; }
@@ -166,104 +90,13 @@ struct WorldState {
   int Minimap(int column, int row, int field) const { return MinimapGrid[(column * 26 + row) * 101 + field]; }
 };
 
-// ---------------------------------------------------------------- crew
-constexpr int kCrewCount = 6;
-constexpr int MaxStamina = 8000;
-constexpr int MaxAmmo = 48;
-constexpr int DoorStaminaCost = 400;
-constexpr int ShotStaminaCost = 60;
-constexpr int MoveStaminaCost = 4;
-constexpr int StaminaRegen = 3;
-
-struct CrewMember {
-  int view_x = 0;
-  int aim_x = 0;
-  int aim_y = 0;
-  int room = 0;
-  int flash = 0;
-  int quadrant = 0;
-  int stamina = 0;
-  int ammo = 0;
-  int dead = 0;
-  int exerted = 0;
-  int threatened = 0;
-  int death_room = 0;
-};
-
-struct CrewState {
-  CrewMember CrewTable[7];
-  int ActiveCrew[3] = {};
-  int PlayerStats[3][6] = {};
-  int ShownStats[3][5] = {};
-  int MissionFlags[4] = {};
-  int ExertionFlags[4] = {};
-  int AlertFlags[3] = {};
-  int AimX = 0, AimY = 0;
-  int extractionCount = 0;   // living crew members in room 1, counted by the upkeep
-};
-
-// ---------------------------------------------------------------- status panel
-struct PanelState {
-  int panelOpen = 0;
-  int panelClosing = 0;
-  int panelSlide = 0;
-  float panelSpeed = 75;
-  int panelLeftX = 0, panelRightX = 0;
-  int panelPulse = 0;
-  int panelPulseUp = 0;   // 0 = moving down, 1 = moving up
-  int waveFlash = 0;
-  int tallying = 0;
-  int allDead = 0;
-};
-
-// ---------------------------------------------------------------- aliens
-struct AlienState {
-  int SpawnTable[101] = {};
-  int RoomCandidates[301] = {};
-  int candidateCount = 0;
-  int survivorPending = 0;
-  int survivorWait = 0;
-  int meterToggle = 0;
-  int meterStep = 0;
-  int alertLevel = 0;
-  int highAlertChannel = 0;
-  int lowAlertChannel = 0;
-  int SlimeGrows[301] = {};
-  int WaveThreshold[51] = {};
-  int waveQueenTrigger = 0;
-  int waveQueenDelay = 0;
-  int waveQueenDue = 0;
-  int blackoutDelay = 0;
-  int blackoutCount = 0;
-  int powerRoomSlime = 0;   // slimed segments of room 174, counted each frame
-};
-
-// ---------------------------------------------------------------- effect objects
-struct t_exp { int room = 0; int x = 0; int y = 0; int life = 0; int angle = 0; };
-struct t_death { int room = 0; int x = 0; float drop = 0; float scale = 0; int age = 0; int kind = 0; };
-struct t_cor { int room = 0; int x = 0; int age = 0; int kind = 0; int facing = 0; };
-struct t_acid { int room = 0; int x = 0; int age = 0; int wall = 0; int pulse_down = 0; int pulse = 0; };
-struct t_score { int room = 0; int x = 0; int age = 0; };
-
-struct EffectState {
-  std::vector<t_exp> ExplosionList;
-  std::vector<t_death> DeathList;
-  std::vector<t_cor> CorpseList;
-  std::vector<t_acid> AcidList;
-  std::vector<t_score> ScoreList;
-};
-
-// ---------------------------------------------------------------- presentation
-struct RenderState {
-  int walkPhase = 0, walkClock = 0;
-  int attackFrame = 0, attackClock = 0;
-  int StaticNoise[501][4] = {};
-  int blinkLevel = 0;
-  int blinkFalling = 0;
-  int BioTrace[191] = {};
-  int BioTraces[3][191] = {};
-  int traceDivider = 0;
-  std::string SurvivorNames[7];   // the report's survivors, entries 1..6
+// What stays the same through a game once it starts: the settings, the key
+// bindings (both changed only in the menus) and the map grids (1.1 MB, never
+// copied per frame).
+struct GameFixed {
+  int Settings[11] = {};
+  int KeyBindings[3][9] = {};
+  MapGrids map;
 };
 
 // ---------------------------------------------------------------- loaded handles
@@ -321,29 +154,21 @@ struct KeptGameState {
 };
 
 // ---------------------------------------------------------------- the game
-struct Game {
+// The SimState base is the simulation: `static_cast<SimState&>(g)` is what
+// rollback copies. The GameFixed base is fixed while a game plays; the
+// members below belong to the running program.
+struct Game : SimState, GameFixed {
   explicit Game(Platform* platform) : platform(platform), gfx(platform) {}
 
   Platform* platform;
   Gfx gfx;
-  std::mt19937 rng{1};
 
-  ShellState shell;
+  RunState run;
+  AlertChannels alerts;
   LauncherState launcher;
-  InputState input;
-  PadTracking pads;
-  MenuState menu;
-  int Settings[11] = {};
-  int KeyBindings[3][9] = {};
-  WorldState world;
-  CrewState crew;
-  PanelState panel;
-  AlienState aliens;
-  EffectState effects;
-  RenderState render;
+  PadTracking pads;   // this machine's own pads: never saved, sent or rolled back
   Handles h;
   std::vector<RegisteredFile> registry;
-  int musicStream = 0;   // 1 while a music stream is open
   KeptGameState kept;
   std::vector<InputFilter*> inputFilters;  // applied in order; not owned
 };

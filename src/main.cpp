@@ -27,7 +27,7 @@
 #include "shell/demo_modes.h"
 #include "shell/program.h"
 #include "shell/setup_script.h"
-#include "shell/state_paths.h"
+#include "shell/state_registry.h"
 
 #ifdef __EMSCRIPTEN__
 #include "platform/sdl/web_loop.h"

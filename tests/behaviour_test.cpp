@@ -249,7 +249,7 @@ TEST_F(Alerts, HighAlertRepeatsWithTheLevelOfItsNextStart) {
   std::vector<std::string> log = platform_.TakeSoundLog();
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(CountSounds(log, "high_2"), 1);
-  int channel = g().aliens.highAlertChannel;
+  int channel = g().alerts.highAlertChannel;
   EXPECT_GT(channel, 0);
   g().aliens.alertLevel = 5;   // not heard until the level-2 sound ends
   for (int frame = 0; frame < 5; ++frame) Frame();
@@ -258,7 +258,7 @@ TEST_F(Alerts, HighAlertRepeatsWithTheLevelOfItsNextStart) {
   log = platform_.TakeSoundLog();
   EXPECT_EQ(CountSounds(log, "high_5"), 1);
   EXPECT_EQ(CountSounds(log, "high_2"), 0);
-  EXPECT_NE(g().aliens.highAlertChannel, channel);
+  EXPECT_NE(g().alerts.highAlertChannel, channel);
 }
 
 TEST_F(Alerts, LowAlertPlaysItsOwnSoundOnItsOwnChannel) {
@@ -266,8 +266,8 @@ TEST_F(Alerts, LowAlertPlaysItsOwnSoundOnItsOwnChannel) {
   Frame();
   std::vector<std::string> log = platform_.TakeSoundLog();
   EXPECT_EQ(CountSounds(log, "low"), 1);
-  EXPECT_GT(g().aliens.lowAlertChannel, 0);
-  EXPECT_EQ(g().aliens.highAlertChannel, 0);
+  EXPECT_GT(g().alerts.lowAlertChannel, 0);
+  EXPECT_EQ(g().alerts.highAlertChannel, 0);
 }
 
 TEST_F(Alerts, ClearedFlagStopsTheSoundEvenWithSoundsOff) {
@@ -282,8 +282,8 @@ TEST_F(Alerts, ClearedFlagStopsTheSoundEvenWithSoundsOff) {
   Frame();
   std::vector<std::string> log = platform_.TakeSoundLog();
   ASSERT_EQ(log.size(), 2u);
-  EXPECT_EQ(log[0], "stop channel=" + std::to_string(g().aliens.highAlertChannel));
-  EXPECT_EQ(log[1], "stop channel=" + std::to_string(g().aliens.lowAlertChannel));
+  EXPECT_EQ(log[0], "stop channel=" + std::to_string(g().alerts.highAlertChannel));
+  EXPECT_EQ(log[1], "stop channel=" + std::to_string(g().alerts.lowAlertChannel));
   Frame();   // nothing left to stop
   EXPECT_TRUE(platform_.TakeSoundLog().empty());
 }
@@ -295,8 +295,8 @@ TEST_F(Alerts, NothingStartsWithSoundsOff) {
   g().aliens.alertLevel = 3;
   for (int frame = 0; frame < 20; ++frame) Frame();
   EXPECT_TRUE(platform_.TakeSoundLog().empty());
-  EXPECT_EQ(g().aliens.highAlertChannel, 0);
-  EXPECT_EQ(g().aliens.lowAlertChannel, 0);
+  EXPECT_EQ(g().alerts.highAlertChannel, 0);
+  EXPECT_EQ(g().alerts.lowAlertChannel, 0);
 }
 
 TEST_F(Alerts, LevelOutsideOneToFivePlaysNothing) {

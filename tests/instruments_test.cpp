@@ -154,10 +154,10 @@ class InstrumentsTest : public RenderTest {
  protected:
   void SetUp() override {
     RenderTest::SetUp();
-    std::fill(g().world.MinimapGrid.begin(), g().world.MinimapGrid.end(), 0);
+    std::fill(g().map.MinimapGrid.begin(), g().map.MinimapGrid.end(), 0);
   }
   void PutRoom(int column, int row, int room, int kind, int down = 0, int left = 0) {
-    WorldState& w = g().world;
+    MapGrids& w = g().map;
     w.Minimap(column, row, 1) = room;
     w.Minimap(column, row, 2) = kind;
     w.Minimap(column, row, 4) = down;

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -370,6 +372,57 @@ TEST_F(KeptGameFile, AGameMarkedNotKeptIsNotWritten) {
   off.AtEnd(*g);
   EXPECT_FALSE(fs::exists("save.dat"));
 }
+
+// ---------------------------------------------------------------- files kept by this version
+
+// save.dat files written by this version (one and two players, after attack
+// waves), each with the dump of its game two frames after CONTINUE GAME:
+// every field that is not zero, the fixed walls and grids and the machine's
+// own fields left out. A change to the state's encoding or to its fields
+// that loses a kept game fails here, naming the first field that differs.
+bool KeptDumpLine(const std::string& line) {
+  if (MachineField(line) || line.rfind("MapGrid[", 0) == 0 || line.rfind("MinimapGrid[", 0) == 0) return false;
+  if (line.find(".wall[") != std::string::npos || line.rfind("exit ", 0) == 0) return false;
+  const std::string value = line.substr(line.find(' ') + 1);
+  return value != "0" && value != "\"\"";
+}
+
+std::vector<std::string> SortedKeptDump(std::vector<std::string> lines) {
+  lines.erase(std::remove_if(lines.begin(), lines.end(), [](const std::string& l) { return !KeptDumpLine(l); }),
+              lines.end());
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+class KeptGameFixture : public ::testing::TestWithParam<const char*> {
+ protected:
+  testing::TempWorkDir dir;
+};
+
+TEST_P(KeptGameFixture, LoadsAndGivesTheSameDump) {
+  const std::string base = std::string(PX_SOURCE_DIR "/tests/fixtures/kept_games/") + GetParam();
+  testing::WriteBytes("save.dat", testing::ReadBytes(base + ".dat"));
+  const HeadlessRun run = RunHeadless("frame\n" + kContinue + "frame 2\ndump\n");
+  EXPECT_EQ(run.err, "");
+  const std::vector<std::string> want = SortedKeptDump(ReadLines(base + ".dump"));
+  const std::vector<std::string> got = SortedKeptDump(run.out);
+  ASSERT_GT(want.size(), 1000u) << "the fixture's dump is there";
+  std::vector<std::string> missing, extra;
+  std::set_difference(want.begin(), want.end(), got.begin(), got.end(), std::back_inserter(missing));
+  std::set_difference(got.begin(), got.end(), want.begin(), want.end(), std::back_inserter(extra));
+  EXPECT_TRUE(missing.empty()) << "expected: " << missing.front() << " (" << missing.size() << " lines)";
+  EXPECT_TRUE(extra.empty()) << "got: " << extra.front() << " (" << extra.size() << " lines)";
+}
+
+INSTANTIATE_TEST_SUITE_P(ThisVersion, KeptGameFixture,
+                         ::testing::Values("one_player", "two_players", "two_players_waves"));
 
 }  // namespace
 }  // namespace px

@@ -210,7 +210,7 @@ TEST_F(LauncherTest, BackEndsAndDisplayModes) {
     ASSERT_TRUE(OpenGameDisplay(*g));
     EXPECT_EQ(platform.lastDriver, c.driver) << c.choice << c.no60Hz;
     EXPECT_EQ(platform.lastRefresh, c.refresh) << c.choice << c.no60Hz;
-    EXPECT_EQ(g->shell.displayMode, c.mode) << c.choice << c.no60Hz;
+    EXPECT_EQ(g->run.displayMode, c.mode) << c.choice << c.no60Hz;
     EXPECT_EQ(platform.title(), "PX-719");
     EXPECT_EQ(g->h.launcherBack, 0) << "launcher pictures are released";
     EXPECT_NE(g->h.TickSound, 0) << "the tick stays for the menus";

@@ -137,13 +137,13 @@ TEST_F(MenuTest, EscapeAndContinueResumePlayInTheSameFrame) {
 
 TEST_F(MenuTest, EscapeWithoutAGameQuitsSilentlyAndQuitTicks) {
   Press(27);
-  EXPECT_EQ(g->shell.quitRequested, 1);
+  EXPECT_EQ(g->run.quitRequested, 1);
   EXPECT_EQ(Ticks(), 0);
-  g->shell.quitRequested = 0;
+  g->run.quitRequested = 0;
   Enter(MainMenu);
   sel() = 4;
   Press(13);
-  EXPECT_EQ(g->shell.quitRequested, 1);
+  EXPECT_EQ(g->run.quitRequested, 1);
   EXPECT_EQ(Ticks(), 1);
 }
 
@@ -167,7 +167,7 @@ TEST_F(MenuTest, ClickWithoutMovementOnAnotherItemDoesNothing) {
   MoveTo(400, 457);   // QUIT selected by hover
   sel() = 1;          // keyboard moved the selection away
   Click();            // the pointer did not move: no hover, NEW GAME's rectangle is elsewhere
-  EXPECT_EQ(g->shell.quitRequested, 0);
+  EXPECT_EQ(g->run.quitRequested, 0);
   EXPECT_EQ(g->shell.pendingState, 0);
 }
 

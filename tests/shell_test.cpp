@@ -136,7 +136,7 @@ TEST(ProgramTermination, EndsInEveryPhaseAndScreenAsQuitDoes) {
     EXPECT_TRUE(program.ended()) << c.where;
     EXPECT_EQ(program.exitStatus(), 0) << c.where;
     EXPECT_EQ(platform.presents(), presents) << c.where;
-    EXPECT_EQ(g.shell.quitRequested, c.screenState != 0 ? 1 : 0) << c.where;
+    EXPECT_EQ(g.run.quitRequested, c.screenState != 0 ? 1 : 0) << c.where;
   }
 }
 
@@ -163,7 +163,7 @@ TEST(ProgramPacing, ModeTwoWaitsOnTheTimerOncePerPass) {
   o.seedFromClock = false;
   Program program(g, o);
   program.RunToMainLoop();
-  EXPECT_EQ(g.shell.displayMode, 2);
+  EXPECT_EQ(g.run.displayMode, 2);
   int before = platform.waits;
   for (int i = 0; i < 10; ++i) program.Step();
   EXPECT_EQ(platform.waits - before, 10);

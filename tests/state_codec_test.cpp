@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
@@ -22,7 +23,7 @@
 #include "shell/assets.h"
 #include "shell/play.h"
 #include "shell/program.h"
-#include "shell/state_paths.h"
+#include "shell/state_registry.h"
 #include "state/generator_state.h"
 #include "state/state_codec.h"
 #include "world/map.h"
@@ -223,6 +224,64 @@ TEST(StateCodec, RefusesBadStatesAndLeavesTheGameAsItWas) {
   std::string why;
   EXPECT_TRUE(DecodeState(good, *target, &why)) << why;
   EXPECT_EQ(EncodeState(*target), good);
+}
+
+// The pads are each machine's own: a held pad control is not in the
+// state, and a decoded state leaves the machine's own pads as they are.
+TEST(StateCodec, EachMachineKeepsItsOwnPads) {
+  HeadlessPlatform platform;
+  auto source = NewGame(platform, 2, 5);
+  const std::vector<uint8_t> withoutPads = EncodeState(*source);
+  source->pads.pressKey[1][3] = 39;
+  source->pads.serial[1] = 7;
+  EXPECT_EQ(EncodeState(*source), withoutPads);
+  HeadlessPlatform other;
+  auto target = NewGame(other, 2, 99);
+  target->pads.pressKey[2][1] = 68;
+  target->pads.serial[2] = 3;
+  const PadTracking own = target->pads;
+  std::string why;
+  ASSERT_TRUE(DecodeState(withoutPads, *target, &why)) << why;
+  EXPECT_EQ(std::memcmp(&target->pads, &own, sizeof own), 0);
+}
+
+// A state cut anywhere, each cut in a buffer of exactly its size so that
+// the sanitizers see any read past it: inside the magic, the version text,
+// the body size, the checksum, the body.
+TEST(StateCodec, RefusesAStateCutAnywhere) {
+  HeadlessPlatform platform;
+  const std::vector<uint8_t> good = EncodeState(*NewGame(platform, 1, 3));
+  const size_t body = BodyAt(good), text = 13;
+  const struct {
+    size_t length;
+    const char* why;
+  } cuts[] = {
+      {1, "not a game state"},      {7, "not a game state"},     {8, "not a game state"},
+      {12, "not a game state"},     {text, "truncated"},         {text + 1, "truncated"},
+      {body - 4, "truncated"},      {body - 1, "truncated"},     {body, "truncated"},
+      {body + 7, "truncated"},      {body + 8, "wrong size"},    {good.size() / 2, "wrong size"},
+      {good.size() - 8, "wrong size"}, {good.size() - 1, "wrong size"},
+  };
+  HeadlessPlatform other;
+  auto target = NewGame(other, 2, 99);
+  const std::vector<uint8_t> before = EncodeState(*target);
+  for (const auto& c : cuts) {
+    auto cut = std::make_unique<std::vector<uint8_t>>(good.begin(), good.begin() + c.length);
+    cut->shrink_to_fit();
+    std::string why;
+    EXPECT_FALSE(DecodeState(*cut, *target, &why)) << c.length;
+    EXPECT_NE(why.find(c.why), std::string::npos) << c.length << ": " << why;
+  }
+  // A version text that claims more bytes than the file holds.
+  for (size_t length : {size_t{14}, size_t{40}, body}) {
+    std::vector<uint8_t> cut(good.begin(), good.begin() + length);
+    cut[12] = 255;
+    cut.shrink_to_fit();
+    std::string why;
+    EXPECT_FALSE(DecodeState(cut, *target, &why)) << length;
+    EXPECT_NE(why.find("truncated"), std::string::npos) << length << ": " << why;
+  }
+  EXPECT_EQ(EncodeState(*target), before);
 }
 
 // The standard's form of the state continues the same sequence, whatever

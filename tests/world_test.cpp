@@ -75,10 +75,10 @@ TEST_F(MapTest, LoadsCellsLinksDoorsAndWalls) {
   // The passage is stored once, in the upper or left cell, and links both rooms.
   EXPECT_EQ(fresh.world.RoomTable[8].info.link[1], 7);
   EXPECT_EQ(fresh.world.RoomTable[9].info.link[2], 7);
-  EXPECT_EQ(fresh.world.Map(6, 10, 77), -5);
+  EXPECT_EQ(fresh.map.Map(6, 10, 77), -5);
   // Border rows and columns stay 0.
-  EXPECT_EQ(fresh.world.Map(0, 10, 1), 0);
-  EXPECT_EQ(fresh.world.Map(26, 51, 1), 0);
+  EXPECT_EQ(fresh.map.Map(0, 10, 1), 0);
+  EXPECT_EQ(fresh.map.Map(26, 51, 1), 0);
 }
 
 TEST_F(MapTest, MinimapIsMirrored) {
@@ -90,9 +90,9 @@ TEST_F(MapTest, MinimapIsMirrored) {
   Game& fresh = Fresh(holder, &platform_);
   std::vector<uint8_t> bytes = map.Bytes();
   LoadMap(fresh, bytes.data(), bytes.size());
-  EXPECT_EQ(fresh.world.Minimap(50, 3, 1), 20);
-  EXPECT_EQ(fresh.world.Minimap(1, 3, 1), 21);
-  EXPECT_EQ(fresh.world.Minimap(1, 3, 100), 99);
+  EXPECT_EQ(fresh.map.Minimap(50, 3, 1), 20);
+  EXPECT_EQ(fresh.map.Minimap(1, 3, 1), 21);
+  EXPECT_EQ(fresh.map.Minimap(1, 3, 100), 99);
 }
 
 TEST_F(MapTest, PassageIntoTheBorderIsNoDoor) {
@@ -120,7 +120,7 @@ TEST_F(MapTest, RoomIdsOutsideTheTableAreNoRooms) {
   std::vector<uint8_t> bytes = map.Bytes();
   LoadMap(fresh, bytes.data(), bytes.size());
   EXPECT_EQ(fresh.world.RoomTable[12].info.link[2], 0);
-  EXPECT_EQ(fresh.world.Map(4, 4, 1), 4000);   // still read into the raw grid
+  EXPECT_EQ(fresh.map.Map(4, 4, 1), 4000);   // still read into the raw grid
 }
 
 TEST_F(MapTest, WrongMagicOrShortStreamLeavesTheRestEmpty) {
@@ -151,9 +151,9 @@ TEST_F(MapTest, WrongMagicOrShortStreamLeavesTheRestEmpty) {
     bytes.resize(c.keepBytes);
     LoadMap(fresh, bytes.data(), bytes.size());
     EXPECT_EQ(fresh.world.RoomTable[5].info.id, c.firstCellRead ? 5 : 0);
-    EXPECT_EQ(fresh.world.Map(1, 1, 100), c.firstCellRead ? 9 : 0);
+    EXPECT_EQ(fresh.map.Map(1, 1, 100), c.firstCellRead ? 9 : 0);
     EXPECT_EQ(fresh.world.RoomTable[6].info.id, 0);
-    EXPECT_EQ(fresh.world.Map(1, 2, 1), 0);
+    EXPECT_EQ(fresh.map.Map(1, 2, 1), 0);
   }
   std::unique_ptr<Game> holder;
   LoadMap(Fresh(holder, &platform_), nullptr, 0);
@@ -225,7 +225,7 @@ TEST(ShippedMap, FixedRoomsAndExits) {
   struct Fixed { int id, row, column; };
   const Fixed fixed[] = {{176, 1, 27}, {183, 24, 27}, {255, 14, 5}, {1, 14, 50},
                          {248, 14, 9}, {174, 2, 27},  {28, 14, 42}, {69, 14, 36}};
-  for (const Fixed& f : fixed) EXPECT_EQ(g.world.Map(f.row, f.column, 1), f.id) << f.id;
+  for (const Fixed& f : fixed) EXPECT_EQ(g.map.Map(f.row, f.column, 1), f.id) << f.id;
   int kinds[6] = {};
   for (int r = 1; r <= 255; ++r) {
     int k = g.world.RoomTable[r].info.room_kind;

@@ -117,21 +117,22 @@ int AlertLevelOf(const Game& g, int r) {
 }
 
 void PlayAlerts(Game& g) {
-  AlienState& a = g.aliens;
+  AlertChannels& a = g.alerts;
   const int* flags = g.crew.AlertFlags;
   StopIfUnflagged(g, flags[1], a.highAlertChannel);
   StopIfUnflagged(g, flags[2], a.lowAlertChannel);
   StartIfFlagged(g, flags[2], a.lowAlertChannel, g.h.AlertSounds[kLowAlertSound]);
   // alertLevel is 1..5 whenever the high flag is set; anything else plays nothing.
-  int level = a.alertLevel >= 1 && a.alertLevel <= 5 ? a.alertLevel : 0;
+  const int alertLevel = g.aliens.alertLevel;
+  int level = alertLevel >= 1 && alertLevel <= 5 ? alertLevel : 0;
   StartIfFlagged(g, flags[1], a.highAlertChannel, g.h.AlertSounds[level]);
 }
 
 // The platform hands out channels when a sound starts; until the first
 // alert plays, both alert channels are "no channel".
 void AllocateAlertChannels(Game& g) {
-  g.aliens.highAlertChannel = 0;
-  g.aliens.lowAlertChannel = 0;
+  g.alerts.highAlertChannel = 0;
+  g.alerts.lowAlertChannel = 0;
 }
 
 }  // namespace px

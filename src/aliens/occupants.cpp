@@ -188,7 +188,7 @@ bool KillCheck(Game& g, int r, Remains remains) {
   if (p <= 0) return false;
   if (p <= 2) {
     int column = o.kind == Egg ? 2 : o.kind;
-    g.crew.PlayerStats[p][5] += KindPoints[o.kind];
+    g.crew.PlayerStats[p][StatScore] += KindPoints[o.kind];
     g.crew.PlayerStats[p][column] += 1;
   }
   o.shot_by = 0;

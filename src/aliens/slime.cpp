@@ -141,7 +141,7 @@ void EggStep(Game& g, int r) {
 void CheckAttackWave(Game& g) {
   AlienState& a = g.aliens;
   int w = g.crew.PlayerStats[1][4];
-  int score = g.crew.PlayerStats[1][5] + g.crew.PlayerStats[2][5];
+  int score = g.crew.PlayerStats[1][StatScore] + g.crew.PlayerStats[2][StatScore];
   if (w >= 1 && w < kLastWave && score >= a.WaveThreshold[w]) StartWave(g);
   if (a.waveQueenTrigger == 1) {
     a.waveQueenTrigger = 0;

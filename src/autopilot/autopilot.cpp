@@ -1,18 +1,17 @@
 #include "autopilot/autopilot.h"
 
 #include "input/input.h"
+#include "input/key_codes.h"
 
 namespace px {
 
 namespace {
 
-constexpr int kConfirmKey = 32;   // SPACE: closes the status panel, pages the end screens
-constexpr int kArmed = 2;         // the tracker's flag: the key was seen up, a press will hit
 // T, D, B, Q, M, V: the one-player game's keys that take over crew member 1..6.
 constexpr int kSelectKeys[kCrewCount + 1] = {0, 84, 68, 66, 81, 77, 86};
 enum Action { ActLeft = 1, ActUp, ActRight, ActDown, ActShoot, ActUse, ActChange };
 
-bool Armed(const Game& g, int key) { return key >= 1 && key <= kKeyCount && g.input.KeyState[key][kArmed] == 1; }
+bool Armed(const Game& g, int key) { return key >= 1 && key <= kKeyCount && g.input.KeyState[key][kTrackArmed] == 1; }
 
 void Set(RawInput& raw, int key, bool down) {
   if (key >= 1 && key <= kKeyCount) raw.keys[key] = down;
@@ -29,13 +28,13 @@ Autopilot::Autopilot(int players) : players_(players == 2 ? 2 : 1) {}
 void Autopilot::Filter(const Game& g, RawInput& raw) {
   const int state = g.shell.screenState;
   if (state == MissionMessage || state == MissionFailed) {
-    Press(g, raw, kConfirmKey, true);
+    Press(g, raw, kKeySpace, true);
     return;
   }
   if (state != Play) return;
   const bool panel = g.panel.panelOpen == 1;
   // The panel closes on a held key once it has counted everything up.
-  Set(raw, kConfirmKey, panel && g.panel.panelClosing == 0);
+  Set(raw, kKeySpace, panel && g.panel.panelClosing == 0);
   for (int p = 1; p <= players_; ++p) {
     const int* keys = g.KeyBindings[p];
     const PilotKeys k = panel ? PilotKeys{} : pilots_[p].Decide(g, p);

@@ -156,7 +156,7 @@ int Pilot::RouteWall(const Game& g, int c, int goal) {
 bool Pilot::Busy(const Game& g, int c) const {
   const CrewMember& m = g.crew.CrewTable[c];
   if (m.dead || (resting_[c] && m.stamina < kRestUntil)) return false;
-  return g.crew.MissionFlags[1] == 0 || m.room != kEntryRoom;
+  return g.crew.MissionFlags[HiveFlag] == StageNotYet || m.room != kEntryRoom;
 }
 
 // One player, several crew members: whoever must fight for his life, else
@@ -226,7 +226,7 @@ PilotKeys Pilot::Play(const Game& g, int c, bool guarding) {
     return aim.Towards(Aim(AttackBox(o)), true, false);
   if (o.kind == Survivor && !guarding) return aim.Towards(Aim(RescueBox(o)), false, true);
 
-  const bool hiveOpen = g.crew.MissionFlags[1] == 0;
+  const bool hiveOpen = g.crew.MissionFlags[HiveFlag] == StageNotYet;
   int goal = kEntryRoom;
   // Once short of ammunition, the way leads to the supply room until it is refilled.
   bool& refilling = refilling_[c];

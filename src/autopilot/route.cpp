@@ -44,7 +44,7 @@ struct Cells {
   explicit Cells(const Game& g) {
     for (int rw = 1; rw <= kMapRows; ++rw)
       for (int cl = 1; cl <= kMapColumns; ++cl) {
-        const int id = g.world.Map(rw, cl, kRoomIdField);
+        const int id = g.map.Map(rw, cl, kRoomIdField);
         if (id >= kFirstRoom && id <= kLastRoom) row[id] = rw, column[id] = cl;
       }
   }

@@ -103,7 +103,7 @@ void MarkVisit(Game& g, int r) {
   RoomInfo& info = g.world.RoomTable[r].info;
   if (info.visited != 0) return;
   info.visited = 1;
-  if (r == kBonusRoom) g.crew.PlayerStats[1][5] += kRoom69Bonus;
+  if (r == kBonusRoom) g.crew.PlayerStats[1][StatScore] += kRoom69Bonus;
 }
 
 void UpkeepOne(Game& g, int c) {
@@ -216,8 +216,8 @@ void CrewUpkeep(Game& g) {
     return;
   }
   for (int c = 1; c <= kCrewCount; ++c) UpkeepOne(g, c);
-  if (g.crew.MissionFlags[1] == 2 && g.crew.extractionCount == living) {
-    g.crew.MissionFlags[2] = 1;
+  if (g.crew.MissionFlags[HiveFlag] == StageAcknowledged && g.crew.extractionCount == living) {
+    g.crew.MissionFlags[ExtractionFlag] = StageJustNow;
     OpenStatusPanel(g, 0);
   }
 }

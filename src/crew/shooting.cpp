@@ -115,7 +115,7 @@ bool ShootSlime(Game& g, int p, int r, int aimX, int aimY) {
   if (room.slime[s] != 1) return false;
   room.slime[s] = 0;
   room.slime_count_valid = 0;
-  g.crew.PlayerStats[p][5] += kSlimePoints;
+  g.crew.PlayerStats[p][StatScore] += kSlimePoints;
   return true;
 }
 
@@ -125,7 +125,7 @@ bool TryRescue(Game& g, int p, int r, int aimX, int aimY) {
   if (!CrosshairOn(RescueBox(o), aimX, aimY)) return false;
   o.kind = None;
   o.respawn_delay = kRespawnDelay;
-  g.crew.PlayerStats[p][5] += kRescuePoints;
+  g.crew.PlayerStats[p][StatScore] += kRescuePoints;
   PlayEffect(g, g.h.RescueSound);
   t_score text;
   text.room = r;

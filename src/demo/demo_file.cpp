@@ -9,9 +9,10 @@
 // frame changes a frame with nothing down and the mouse at 0, 0.
 #include "demo/demo_file.h"
 
-#include "demo/demo_game.h"
-
 #include <cstring>
+
+#include "demo/demo_game.h"
+#include "platform/le_bytes.h"
 
 #ifndef PX_VERSION
 #define PX_VERSION "0"
@@ -35,13 +36,9 @@ constexpr int kVarintMaxBytes = 5;
 
 void PutU8(std::vector<uint8_t>& out, uint32_t v) { out.push_back(static_cast<uint8_t>(v)); }
 
-void PutU16(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 2; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
+void PutU16(std::vector<uint8_t>& out, uint32_t v) { PutLe(out, v, 2); }
 
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
+void PutU32(std::vector<uint8_t>& out, uint32_t v) { PutLe(out, v, 4); }
 
 void PutVarint(std::vector<uint8_t>& out, uint32_t v) {
   while (v >= 0x80) {
@@ -94,14 +91,13 @@ class Reader {
   }
   bool U16(uint32_t& v) {
     if (at_ + 2 > bytes_.size()) return false;
-    v = bytes_[at_] | (uint32_t(bytes_[at_ + 1]) << 8);
+    v = static_cast<uint32_t>(GetLe(bytes_.data() + at_, 2));
     at_ += 2;
     return true;
   }
   bool U32(uint32_t& v) {
     if (at_ + 4 > bytes_.size()) return false;
-    v = 0;
-    for (int i = 0; i < 4; ++i) v |= uint32_t(bytes_[at_ + i]) << (8 * i);
+    v = static_cast<uint32_t>(GetLe(bytes_.data() + at_, 4));
     at_ += 4;
     return true;
   }
@@ -211,7 +207,7 @@ bool ReadRun(const std::vector<uint8_t>& s, size_t& at, DemoFrame& frame, uint32
       frame.raw.pause = !frame.raw.pause;
     } else {
       if (at + 4 > s.size()) return Fail(reason, "truncated frames");
-      const int x = s[at] | (s[at + 1] << 8), y = s[at + 2] | (s[at + 3] << 8);
+      const int x = static_cast<int>(GetLe(&s[at], 2)), y = static_cast<int>(GetLe(&s[at + 2], 2));
       at += 4;
       if (x >= kDemoMouseW || y >= kDemoMouseH) return Fail(reason, "mouse position out of range");
       frame.mouseX = x;

@@ -61,8 +61,8 @@ void LeaveForMainMenu(Game& g, const PlayerSetup& setup) {
   const bool fromPlay = g.shell.gameInProgress == 1;
   std::memcpy(g.Settings, setup.Settings, sizeof setup.Settings);
   std::memcpy(g.KeyBindings, setup.KeyBindings, sizeof setup.KeyBindings);
-  Silence(g, g.aliens.highAlertChannel);
-  Silence(g, g.aliens.lowAlertChannel);
+  Silence(g, g.alerts.highAlertChannel);
+  Silence(g, g.alerts.lowAlertChannel);
   // The report pages already switched to the menu music under the game's setting.
   if (fromPlay || SettingOn(g, SetMusic) != musicWasOn) {
     if (SettingOn(g, SetMusic))

@@ -3,63 +3,13 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "sim_fields.h"
+
 namespace px {
 
 namespace {
 
 static_assert(std::is_same_v<int, int32_t>, "the game's tables are 32-bit integers");
-
-void HashMenus(Digest& d, const Game& g) {
-  const MenuState& m = g.menu;
-  for (const std::string& label : m.MenuLabels) d.Str(label);
-  d.Str(m.MenuTitle);
-  for (int v : {m.itemCount, m.boxHeight, m.firstRowY, m.pulseValue, m.pulseRising, m.lastMouseX, m.lastMouseY,
-                m.bindingsPlayer, m.captureRow})
-    d.Int(v);
-}
-
-void HashWorld(Digest& d, const Game& g) {
-  for (int32_t v : g.world.MapGrid) d.Int(v);
-  for (int32_t v : g.world.MinimapGrid) d.Int(v);
-  d.Ints(g.world.RoomTable);
-}
-
-static_assert(sizeof(PanelState) == 11 * 4, "HashPanel names every field");
-void HashPanel(Digest& d, const PanelState& p) {
-  for (int v : {p.panelOpen, p.panelClosing, p.panelSlide}) d.Int(v);
-  d.Float(p.panelSpeed);
-  for (int v : {p.panelLeftX, p.panelRightX, p.panelPulse, p.panelPulseUp, p.waveFlash, p.tallying, p.allDead})
-    d.Int(v);
-}
-
-static_assert(sizeof(t_death) == 6 * 4, "HashEffects names every field of t_death");
-void HashEffects(Digest& d, const EffectState& e) {
-  d.List(e.ExplosionList);
-  d.Int(static_cast<int32_t>(e.DeathList.size()));
-  for (const t_death& o : e.DeathList) {
-    d.Int(o.room);
-    d.Int(o.x);
-    d.Float(o.drop);
-    d.Float(o.scale);
-    d.Int(o.age);
-    d.Int(o.kind);
-  }
-  d.List(e.CorpseList);
-  d.List(e.AcidList);
-  d.List(e.ScoreList);
-}
-
-void HashRender(Digest& d, const RenderState& r, bool withReport) {
-  for (int v : {r.walkPhase, r.walkClock, r.attackFrame, r.attackClock}) d.Int(v);
-  d.Ints(r.StaticNoise);
-  d.Int(r.blinkLevel);
-  d.Int(r.blinkFalling);
-  d.Ints(r.BioTrace);
-  d.Ints(r.BioTraces);
-  d.Int(r.traceDivider);
-  if (!withReport) return;
-  for (const std::string& name : r.SurvivorNames) d.Str(name);
-}
 
 // The generator's full state, as the next state-size outputs of a copy:
 // they determine the state and are the same with every standard library,
@@ -70,50 +20,73 @@ void HashGenerator(Digest& d, const std::mt19937& rng) {
   for (size_t i = 0; i < std::mt19937::state_size; ++i) d.Int(static_cast<int32_t>(copy()));
 }
 
-// The alien tables without the two alert channels, which are numbers the
-// sound back end handed out.
-void HashAliensOfPlay(Digest& d, const AlienState& a) {
-  AlienState copy = a;
-  copy.highAlertChannel = 0;
-  copy.lowAlertChannel = 0;
-  d.Ints(copy);
-}
+// Hashes the table's fields (sim_fields.h), tables whole, index 0
+// included: those of the play digest, or every one.
+struct FieldHasher {
+  Digest& d;
+  bool every = false;
+
+  bool Takes(unsigned roles) const { return every || (roles & kHashed) != 0; }
+
+  void Int(const char*, int v, unsigned roles) {
+    if (Takes(roles)) d.Int(v);
+  }
+  void Float(const char*, float v, unsigned roles) {
+    if (Takes(roles)) d.Float(v);
+  }
+  void Str(const char*, const std::string& v, unsigned roles) {
+    if (Takes(roles)) d.Str(v);
+  }
+  template <typename T>
+  void Table(const char*, const T& t, unsigned roles) {
+    if (Takes(roles)) d.Ints(t);
+  }
+  template <size_t N>
+  void Strs(const char* name, const std::string (&t)[N], unsigned roles) {
+    for (const std::string& v : t) Str(name, v, roles);
+  }
+  template <typename Body>
+  void Group(const char*, Body body) { body(); }
+  template <typename R, size_t N, typename Body>
+  void Records(const char*, const R (&t)[N], Body body) {
+    for (const R& r : t) body(*this, r);
+  }
+  template <typename T, typename Body>
+  void List(const char*, const std::vector<T>& list, Body body) {
+    d.Int(static_cast<int32_t>(list.size()));
+    for (const T& item : list) body(*this, item);
+  }
+  void Grid(const char*, const std::vector<int32_t>& grid, int, int, int, unsigned roles) {
+    if (Takes(roles))
+      for (int32_t v : grid) d.Int(v);
+  }
+  void Generator(const std::mt19937& rng, unsigned roles) {
+    if (Takes(roles)) HashGenerator(d, rng);
+  }
+  void Zeros(size_t words, unsigned roles) {
+    if (Takes(roles))
+      for (size_t i = 0; i < words; ++i) d.Int(0);
+  }
+};
 
 }  // namespace
 
 uint64_t StateDigest(const Game& g) {
   Digest d;
-  d.Ints(g.shell);
+  FieldHasher every{d, true};
+  VisitFields(every, g);
+  d.Ints(g.run);
+  d.Ints(g.alerts);
   d.Ints(g.launcher);
-  d.Ints(g.input);
-  HashMenus(d, g);
-  d.Ints(g.Settings);
-  d.Ints(g.KeyBindings);
-  HashWorld(d, g);
-  d.Ints(g.crew);
-  HashPanel(d, g.panel);
-  d.Ints(g.aliens);
-  HashEffects(d, g.effects);
-  HashRender(d, g.render, true);
+  d.Ints(g.pads);
   d.Ints(g.h);
-  d.Int(g.musicStream);
-  HashGenerator(d, g.rng);
   return d.value();
 }
 
 uint64_t PlayDigest(const Game& g) {
   Digest d;
-  for (int v : {g.shell.screenState, g.shell.pendingState, g.shell.gameInProgress, g.shell.playerCount}) d.Int(v);
-  d.Ints(g.input);
-  d.Ints(g.Settings);
-  d.Ints(g.KeyBindings);
-  HashWorld(d, g);
-  d.Ints(g.crew);
-  HashPanel(d, g.panel);
-  HashAliensOfPlay(d, g.aliens);
-  HashEffects(d, g.effects);
-  HashRender(d, g.render, false);
-  HashGenerator(d, g.rng);
+  FieldHasher play{d};
+  VisitFields(play, g);
   return d.value();
 }
 

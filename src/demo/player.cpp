@@ -1,18 +1,17 @@
 #include "demo/player.h"
 
 #include "demo/digest.h"
+#include "input/key_codes.h"
 
 namespace px {
 
 namespace {
 
-constexpr int kEscKey = 27;
-constexpr int kArmed = 2;
 
 }  // namespace
 
 void DemoPlayer::Filter(const Game&, RawInput& raw) {
-  const bool esc = raw.keys[kEscKey];
+  const bool esc = raw.keys[kKeyEsc];
   if (stage_ == Stage::Playing && esc && !liveEscDown_) escaped_ = true;
   liveEscDown_ = esc;
   if (stage_ != Stage::Playing || cursor_.Done()) return;
@@ -30,8 +29,8 @@ void DemoPlayer::Begin(Game& g) {
   for (int i = 1; i <= kDemoSettings; ++i) g.Settings[i] = h.Settings[i];
   for (int p = 1; p <= 2; ++p)
     for (int a = 1; a <= kDemoBindingSlots; ++a) g.KeyBindings[p][a] = h.KeyBindings[p][a];
-  for (int k = 1; k <= kKeyCount; ++k) g.input.KeyState[k][kArmed] = h.keyArmed[k] ? 1 : 0;
-  for (int b = 1; b <= 3; ++b) g.input.MouseState[b][kArmed] = h.buttonArmed[b] ? 1 : 0;
+  for (int k = 1; k <= kKeyCount; ++k) g.input.KeyState[k][kTrackArmed] = h.keyArmed[k] ? 1 : 0;
+  for (int b = 1; b <= 3; ++b) g.input.MouseState[b][kTrackArmed] = h.buttonArmed[b] ? 1 : 0;
   const std::vector<int*> carried = CarriedValues(g);
   for (size_t i = 0; i < carried.size() && i < h.carried.size(); ++i) *carried[i] = h.carried[i];
   g.shell.playerCount = h.players;
@@ -47,8 +46,8 @@ void DemoPlayer::Begin(Game& g) {
 void DemoPlayer::End(Game& g) {
   digest_ = PlayDigest(g);
   LeaveForMainMenu(g, own_);
-  for (int k = 1; k <= kKeyCount; ++k) g.input.KeyState[k][kArmed] = 0;
-  for (int b = 1; b <= 3; ++b) g.input.MouseState[b][kArmed] = 0;
+  for (int k = 1; k <= kKeyCount; ++k) g.input.KeyState[k][kTrackArmed] = 0;
+  for (int b = 1; b <= 3; ++b) g.input.MouseState[b][kTrackArmed] = 0;
   stage_ = Stage::Done;
 }
 

@@ -8,19 +8,17 @@ namespace px {
 
 namespace {
 
-constexpr int kHit = 1;
-constexpr int kArmed = 2;
 constexpr int kButtonCount = 3;
 
 bool ValidKey(int key) { return key >= 1 && key <= kKeyCount; }
 
 void Track(int (&flags)[3], bool down) {
-  flags[kHit] = 0;
+  flags[kTrackHit] = 0;
   if (!down) {
-    flags[kArmed] = 1;
-  } else if (flags[kArmed] == 1) {
-    flags[kHit] = 1;
-    flags[kArmed] = 0;
+    flags[kTrackArmed] = 1;
+  } else if (flags[kTrackArmed] == 1) {
+    flags[kTrackHit] = 1;
+    flags[kTrackArmed] = 0;
   }
 }
 
@@ -51,19 +49,19 @@ void TrackInput(Game& g, const RawInput& raw) {
   g.input.pauseRequested = raw.pause ? 1 : 0;
 }
 
-bool KeyHit(const Game& g, int key) { return ValidKey(key) && g.input.KeyState[key][kHit] == 1; }
+bool KeyHit(const Game& g, int key) { return ValidKey(key) && g.input.KeyState[key][kTrackHit] == 1; }
 
 bool KeyHeld(const Game& g, int key) { return ValidKey(key) && g.input.KeyDownNow[key] == 1; }
 
 bool MouseHit(const Game& g, int button) {
-  return button >= 1 && button <= kButtonCount && g.input.MouseState[button][kHit] == 1;
+  return button >= 1 && button <= kButtonCount && g.input.MouseState[button][kTrackHit] == 1;
 }
 
 void ClearHits(Game& g) {
-  for (int k = 1; k <= kKeyCount; ++k) g.input.KeyState[k][kHit] = 0;
+  for (int k = 1; k <= kKeyCount; ++k) g.input.KeyState[k][kTrackHit] = 0;
   // Button 3 keeps its hit: only the two buttons the menus use are consumed.
-  g.input.MouseState[1][kHit] = 0;
-  g.input.MouseState[2][kHit] = 0;
+  g.input.MouseState[1][kTrackHit] = 0;
+  g.input.MouseState[2][kTrackHit] = 0;
 }
 
 void ResetInput(Game& g) { g.input = InputState{}; }

@@ -4,13 +4,13 @@
 #include <array>
 
 #include "input/input.h"
+#include "input/key_codes.h"
 
 namespace px {
 
 namespace {
 
 constexpr int kNameCount = 301;
-constexpr int kEscape = 27;
 constexpr int kLeftCtrl = 162;
 constexpr int kRightAlt = 165;
 
@@ -81,7 +81,7 @@ bool CaptureStep(Game& g, int player, int row) {
   int k = 1;
   while (k <= kKeyCount && !KeyHit(g, k)) ++k;
   if (k > kKeyCount) return false;
-  if (k == kEscape) return true;
+  if (k == kKeyEsc) return true;
   if (altGr) return false;
   g.KeyBindings[player][row] = k;
   return true;

@@ -1,12 +1,12 @@
 #include "input/pads.h"
 
 #include "input/keys.h"
+#include "input/key_codes.h"
 
 namespace px {
 
 namespace {
 
-constexpr int kEnter = 13, kEsc = 27, kArrowUp = 38, kArrowDown = 40, kPause = 80;
 constexpr int kNoKey = -1;
 
 const char* const kButtonNames[kPadButtons + 1] = {
@@ -32,10 +32,10 @@ PadScreen CurrentPadScreen(const Game& g) {
 
 int MenuKey(int control) {
   switch (control) {
-    case PadUp: case StickUp: return kArrowUp;
-    case PadDown: case StickDown: return kArrowDown;
-    case PadA: return kEnter;
-    case PadB: return kEsc;
+    case PadUp: case StickUp: return kKeyUp;
+    case PadDown: case StickDown: return kKeyDown;
+    case PadA: return kKeyEnter;
+    case PadB: return kKeyEsc;
     default: return 0;
   }
 }
@@ -49,8 +49,8 @@ int PlayKey(const Game& g, int player, int control) {
     case PadA: return BoundKey(g, player, ActShoot);
     case PadB: return BoundKey(g, player, ActUse);
     case PadX: case PadLeftShoulder: case PadRightShoulder: return BoundKey(g, player, ActChange);
-    case PadBack: return kPause;
-    case PadStart: return kEsc;
+    case PadBack: return kKeyP;
+    case PadStart: return kKeyEsc;
     default: return 0;
   }
 }
@@ -59,7 +59,7 @@ int PlayKey(const Game& g, int player, int control) {
 int ControlKey(const Game& g, int slot, int control) {
   switch (CurrentPadScreen(g)) {
     case PadScreen::Menu: return MenuKey(control);
-    case PadScreen::Capture: return control == PadB ? kEsc : 0;
+    case PadScreen::Capture: return control == PadB ? kKeyEsc : 0;
     case PadScreen::Play: return PlayKey(g, g.shell.playerCount == 2 ? slot : 1, control);
     case PadScreen::None: return 0;
   }

@@ -29,18 +29,11 @@ uint64_t DataDigest(const Game& g) {
   return d.value();
 }
 
-// The state encoding, with this machine's own sound channels kept: the
-// host's channel numbers mean nothing here.
+// The state encoding; the sound channels and pads stay this machine's own.
 StateCodec GameCodec() {
   StateCodec c;
   c.encode = [](const Game& g) { return EncodeState(g); };
-  c.decode = [](const std::vector<uint8_t>& bytes, Game& g, std::string* why) {
-    const int high = g.aliens.highAlertChannel, low = g.aliens.lowAlertChannel;
-    if (!DecodeState(bytes, g, why)) return false;
-    g.aliens.highAlertChannel = high;
-    g.aliens.lowAlertChannel = low;
-    return true;
-  };
+  c.decode = [](const std::vector<uint8_t>& bytes, Game& g, std::string* why) { return DecodeState(bytes, g, why); };
   return c;
 }
 

@@ -3,6 +3,8 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "platform/le_bytes.h"
+
 namespace px::net {
 
 namespace {
@@ -22,9 +24,7 @@ class Writer {
   std::vector<uint8_t> Take() { return std::move(out_); }
 
  private:
-  void Le(uint64_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out_.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  }
+  void Le(uint64_t v, int bytes) { PutLe(out_, v, bytes); }
   std::vector<uint8_t> out_;
 };
 
@@ -64,8 +64,7 @@ class Reader {
       ok_ = false;
       return 0;
     }
-    uint64_t v = 0;
-    for (int i = 0; i < bytes; ++i) v |= static_cast<uint64_t>(data_[at_ + i]) << (8 * i);
+    const uint64_t v = GetLe(data_ + at_, bytes);
     at_ += bytes;
     return v;
   }

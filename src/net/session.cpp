@@ -321,7 +321,7 @@ void Session::Filter(const Game&, RawInput& raw) {
 }
 
 void Session::BeforePresent(Game& g) {
-  if (!inPass_ || g.shell.debugOverlay != 1) return;
+  if (!inPass_ || g.run.debugOverlay != 1) return;
   g.gfx.DrawText(20, 60, "RTT: " + std::to_string(stats_.rttMs) + " MS");
   g.gfx.DrawText(20, 80, "ROLLBACK: " + std::to_string(stats_.rollbacks) + " TIMES, " +
                              std::to_string(stats_.rolledBackFrames) + " FRAMES");
@@ -338,7 +338,7 @@ void Session::AfterPass(Game& g) {
         std::to_string(stats_.rollbacks) + " rollbacks (" + std::to_string(stats_.rolledBackFrames) + " frames), " +
         std::to_string(stats_.resyncs) + " resyncs");
   if (!InGameScreens(g)) gameOver_ = true;
-  if (overlayAsked_) g.shell.debugOverlay = g.shell.debugOverlay == 1 ? 0 : 1;
+  if (overlayAsked_) g.run.debugOverlay = g.run.debugOverlay == 1 ? 0 : 1;
   overlayAsked_ = false;
   if (leaveAsked_) Leave();
   leaveAsked_ = false;

@@ -1,31 +1,16 @@
-// The simulation's part of a Game, copied before each frame of an online
-// game so that a correction can go back to it. Left out: the platform,
-// the loaded handles, the embedded files, the filters, the launcher, the
-// settings and bindings (fixed while a game plays), the map grids (fixed
-// once the map is loaded), the pads and the frame-rate counters.
+// The state copied before each frame of an online game, so that a
+// correction can go back to it: the simulation state, by assignment. The
+// rest of a Game (platform, pictures, sound channels, pads, settings,
+// bindings, map grids) is this machine's own or fixed for the game.
 #pragma once
-
-#include <random>
 
 #include "game.h"
 
 namespace px::net {
 
-struct Snapshot {
-  int screenState = 0, pendingState = 0, menuSelection = 0, gameInProgress = 0, playerCount = 0;
-  InputState input;
-  MenuState menu;
-  Room RoomTable[kRoomIds];
-  CrewState crew;
-  PanelState panel;
-  AlienState aliens;
-  EffectState effects;
-  RenderState render;
-  std::mt19937 rng;
-  int musicStream = 0;
-};
+using Snapshot = SimState;
 
-void Save(const Game& g, Snapshot& s);
-void Restore(const Snapshot& s, Game& g);
+inline void Save(const Game& g, Snapshot& s) { s = static_cast<const SimState&>(g); }
+inline void Restore(const Snapshot& s, Game& g) { static_cast<SimState&>(g) = s; }
 
 }  // namespace px::net

@@ -34,7 +34,7 @@ void CloseOnKey(Game& g) {
   s.panelClosing = 1;
   if (s.allDead) {
     g.shell.screenState = MissionFailed;
-  } else if (g.crew.MissionFlags[2] == 1) {
+  } else if (g.crew.MissionFlags[ExtractionFlag] == StageJustNow) {
     g.shell.screenState = MissionMessage;
   }
   PlayEffect(g, g.h.PanelSounds[2]);
@@ -133,7 +133,7 @@ void StatusPanelStep(Game& g) {
   }
   s.tallying = 0;
   if (s.panelSlide == kPanelOpenSlide) {
-    if (g.crew.MissionFlags[1] != 1) {
+    if (g.crew.MissionFlags[HiveFlag] != StageJustNow) {
       s.tallying = TallyStep(g) ? 1 : 0;
     } else {
       g.shell.screenState = MissionMessage;   // the company's message follows at once
@@ -145,8 +145,8 @@ void StatusPanelStep(Game& g) {
 }
 
 void CheckMissionProgress(Game& g) {
-  if (g.crew.MissionFlags[1] != 0 || !HiveClear(g)) return;
-  g.crew.MissionFlags[1] = 1;
+  if (g.crew.MissionFlags[HiveFlag] != StageNotYet || !HiveClear(g)) return;
+  g.crew.MissionFlags[HiveFlag] = StageJustNow;
   OpenStatusPanel(g, 0);
 }
 

@@ -121,7 +121,7 @@ void DrawReportFirstPage(Game& g) {
     DrawLine(g, names1, half, firstNames);
     DrawLine(g, names2, half, secondNames);
     DrawLine(g, credit, half, "TOTAL CREDIT POINTS ATTAINED:");
-    DrawLine(g, score, half, std::to_string(g.crew.PlayerStats[half][5]));
+    DrawLine(g, score, half, std::to_string(g.crew.PlayerStats[half][StatScore]));
   }
 }
 
@@ -191,7 +191,7 @@ void Confirm(Game& g) {
 
 void MissionMessageStep(Game& g) {
   PanelState& panel = g.panel;
-  if (g.crew.MissionFlags[1] == 1 && panel.panelSlide == kPanelOpenSlide) {
+  if (g.crew.MissionFlags[HiveFlag] == StageJustNow && panel.panelSlide == kPanelOpenSlide) {
     panel.panelClosing = 1;
     PlayEffect(g, g.h.PanelSounds[kPauseOut]);
   }

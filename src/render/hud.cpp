@@ -148,7 +148,7 @@ void DrawCrewPanelOne(Game& g) {
   g.gfx.SetColor(255, 255, 255);
   g.gfx.DrawImage(g.h.scoretab, 324, 661);
   g.gfx.SetColor(0, 255, 0);
-  DrawNumber(g, 512, 678, std::to_string(g.crew.PlayerStats[1][5]), 1, 8);
+  DrawNumber(g, 512, 678, std::to_string(g.crew.PlayerStats[1][StatScore]), 1, 8);
 }
 
 void DrawCrewPanelTwo(Game& g, int p) {
@@ -188,7 +188,7 @@ void DrawCrewPanelTwo(Game& g, int p) {
   g.gfx.SetColor(255, 255, 255);
   g.gfx.DrawImage(g.h.scoretab, ax + 324, 696);
   g.gfx.SetColor(0, 255, 0);
-  DrawNumberScaled(g, ax + 433, 705, std::to_string(g.crew.PlayerStats[p][5]), 1, 8);
+  DrawNumberScaled(g, ax + 433, 705, std::to_string(g.crew.PlayerStats[p][StatScore]), 1, 8);
   g.gfx.SetScale(1, 1);
 }
 

@@ -44,7 +44,7 @@ void DrawSealedExit(Game& g, int image, float x, float y) {
 }
 
 void DrawMinimapCell(Game& g, int i, int j, int cx, int cy) {
-  const WorldState& w = g.world;
+  const MapGrids& w = g.map;
   const int room = w.Minimap(i, j, 1);
   const int kind = w.Minimap(i, j, 2);
   const float dx = static_cast<float>((i - cx + 1) * 26);
@@ -131,7 +131,7 @@ void DrawMinimap(Game& g, int player) {
   int cx = 0, cy = 0;
   for (int i = 1; i <= kMapColumns && cx == 0; ++i) {
     for (int j = 1; j <= kMapRows; ++j) {
-      if (g.world.Minimap(i, j, 1) == cm.room) {
+      if (g.map.Minimap(i, j, 1) == cm.room) {
         cx = i, cy = j;
         break;
       }
@@ -140,7 +140,7 @@ void DrawMinimap(Game& g, int player) {
   if (cx != 0) {
     for (int i = cx - 1; i <= cx + 1; ++i) {
       for (int j = cy - 1; j <= cy + 1; ++j) {
-        if (InMap(i, j) && g.world.Minimap(i, j, 1) != 0) DrawMinimapCell(g, i, j, cx, cy);
+        if (InMap(i, j) && g.map.Minimap(i, j, 1) != 0) DrawMinimapCell(g, i, j, cx, cy);
       }
     }
   }

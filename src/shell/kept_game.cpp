@@ -23,7 +23,7 @@ bool HoldsGame(Game& g, const std::vector<uint8_t>& bytes, std::string& why) {
 
 bool GameOver(const Game& g) {
   const int s = g.shell.screenState;
-  return s == MissionFailed || (s == MissionMessage && g.crew.MissionFlags[2] >= 1);
+  return s == MissionFailed || (s == MissionMessage && g.crew.MissionFlags[ExtractionFlag] >= StageJustNow);
 }
 
 bool KeptGame::Load(Game& g) {

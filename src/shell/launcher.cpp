@@ -5,6 +5,7 @@
 #include "platform/le_file.h"
 #include "render/text.h"
 #include "shell/assets.h"
+#include "input/key_codes.h"
 
 namespace px {
 
@@ -14,7 +15,6 @@ constexpr const char* kLauncherTitle = "PX-719 - Startup Menu";
 constexpr const char* kGameTitle = "PX-719";
 constexpr const char* kApiFile = "api.dat";
 constexpr int32_t kApiMagic = 4321;
-constexpr int kEscape = 27;
 constexpr int kLauncherW = 480, kLauncherH = 360;
 constexpr int kDisplayW = 1024, kDisplayH = 768, kDisplayDepth = 32;
 constexpr int kRefresh = 60;
@@ -171,7 +171,7 @@ void LauncherFrame(Game& g, bool runNow) {
   int mx = 0, my = 0;
   g.platform->MousePos(mx, my);
   HandleButtons(g, mx, my, runNow);
-  if (g.platform->KeyDown(kEscape)) g.launcher.result = kLauncherQuit;
+  if (g.platform->KeyDown(kKeyEsc)) g.launcher.result = kLauncherQuit;
   ClearHoverOutsideWindow(g);
   Drag(g, mx, my);
   DrawLauncher(g);
@@ -187,13 +187,13 @@ bool OpenGameDisplay(Game& g) {
   bool opened;
   if (l.launcherChoice == 0) {
     opened = g.platform->OpenDisplay(kGameTitle, kOpenGL, kRefresh);
-    g.shell.displayMode = 0;
+    g.run.displayMode = 0;
   } else if (g.platform->ModeExists(kDisplayW, kDisplayH, kDisplayDepth, kRefresh)) {
     opened = g.platform->OpenDisplay(kGameTitle, kSecondDriver, kRefresh);
-    g.shell.displayMode = 1;
+    g.run.displayMode = 1;
   } else {
     opened = g.platform->OpenDisplay(kGameTitle, kSecondDriver, 0);
-    g.shell.displayMode = 2;
+    g.run.displayMode = 2;
   }
   if (opened) {
     g.platform->SetTitle(kGameTitle);

@@ -18,6 +18,7 @@
 #include "shell/play.h"
 #include "ui/menus.h"
 #include "world/map.h"
+#include "input/key_codes.h"
 
 namespace px {
 
@@ -26,7 +27,6 @@ namespace {
 constexpr int kStartPauseTicks = 100;
 constexpr int kFadeFrames = 40;
 constexpr int kFadeStep = 7;
-constexpr int kOverlayKey = 123;   // F12
 constexpr int kFpsInterval = 1000;
 constexpr int kUnpacedMode = 2;
 constexpr int kExitOk = 0;
@@ -48,7 +48,7 @@ void BootStep(Game& g) {
 }
 
 void CountFrame(Game& g) {
-  ShellState& s = g.shell;
+  RunState& s = g.run;
   s.frameCounter++;
   int64_t now = g.platform->Millis();
   if (s.fpsClock < now - kFpsInterval) {
@@ -60,9 +60,9 @@ void CountFrame(Game& g) {
 
 void DrawOverlay(Game& g) {
   g.gfx.SetColor(255, 255, 255);
-  if (g.shell.debugOverlay != 1) return;
-  g.gfx.DrawText(20, 20, "FPS: " + std::to_string(g.shell.fps));
-  g.gfx.DrawText(20, 40, "MODE: " + std::to_string(g.shell.displayMode));
+  if (g.run.debugOverlay != 1) return;
+  g.gfx.DrawText(20, 20, "FPS: " + std::to_string(g.run.fps));
+  g.gfx.DrawText(20, 40, "MODE: " + std::to_string(g.run.displayMode));
 }
 
 }  // namespace
@@ -85,7 +85,7 @@ void RunStateBlocks(Game& g) {
   for (const auto& [code, block] : kBlocks) {
     if (g.shell.screenState != code) continue;
     block(g);
-    if (g.shell.quitRequested) return;
+    if (g.run.quitRequested) return;
   }
 }
 
@@ -98,13 +98,13 @@ void ApplyPendingState(Game& g) {
 }
 
 bool MainLoopPass(Game& g, const std::vector<PassHook*>& hooks) {
-  ShellState& s = g.shell;
+  RunState& s = g.run;
   if (s.displayMode == kUnpacedMode) g.platform->WaitTick();
   CountFrame(g);
   UpdateInput(g);
   // A window-close request is not acted on once the game display is open.
   g.platform->TakeCloseRequest();
-  if (KeyHit(g, kOverlayKey)) s.debugOverlay = s.debugOverlay == 1 ? 0 : 1;
+  if (KeyHit(g, kKeyF12)) s.debugOverlay = s.debugOverlay == 1 ? 0 : 1;
   ApplyPendingState(g);
   RunStateBlocks(g);
   if (s.quitRequested) return false;
@@ -141,7 +141,7 @@ Program::Program(Game& g, ProgramOptions options)
 
 void Program::Step() {
   if (phase_ != Phase::Ended && g_.platform->TerminationRequested()) {
-    if (phase_ == Phase::MainLoop) g_.shell.quitRequested = 1;
+    if (phase_ == Phase::MainLoop) g_.run.quitRequested = 1;
     return End(kExitOk);
   }
   switch (phase_) {

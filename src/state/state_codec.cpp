@@ -1,18 +1,21 @@
-// One list of the state's fields (VisitState) drives both the writer and the
-// reader, so that the two cannot disagree on the order. Every value is a
-// little-endian 32-bit word (floats by their bits); lists and strings carry
+// The table of the state's fields (sim_fields.h) drives both the
+// writer and the reader, so that the two cannot disagree on the order.
+// Every value is a little-endian 32-bit word (floats by their bits); lists and strings carry
 // their length first. A decoded state is read into a scratch game and
 // checked there before the same bytes are read into the game itself.
 #include "state/state_codec.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <type_traits>
 
 #include "demo/demo_file.h"
 #include "demo/digest.h"
+#include "platform/le_bytes.h"
 #include "state/generator_state.h"
 #include "state/invariants.h"
+#include "sim_fields.h"
 
 namespace px {
 
@@ -25,28 +28,56 @@ constexpr size_t kChecksumSize = 8;
 constexpr uint32_t kMaxNameLength = 64;     // a report's survivor name
 constexpr uint32_t kMaxListLength = 10000;  // effect objects of one kind; the invariants bound them far lower
 
-// Each record's fields are named one by one below; a new field must join them.
-static_assert(sizeof(ShellState) == 11 * 4, "ShellState: VisitShell");
-static_assert(sizeof(RoomInfo) == (7 + 4 * 5) * 4, "RoomInfo: VisitRoom");
-static_assert(sizeof(Occupant) == 10 * 4, "Occupant: VisitRoom");
-static_assert(sizeof(Room) == sizeof(RoomInfo) + (65 * 2 + 2) * 4 + sizeof(Occupant), "Room: VisitRoom");
-static_assert(sizeof(CrewMember) == 12 * 4, "CrewMember: VisitCrew");
-static_assert(sizeof(CrewState) == sizeof(CrewMember) * 7 + (3 + 18 + 15 + 4 + 4 + 3 + 3) * 4, "CrewState: VisitCrew");
-static_assert(sizeof(PanelState) == 11 * 4, "PanelState: VisitPanel");
-static_assert(sizeof(AlienState) == (101 + 301 + 301 + 51 + 14) * 4, "AlienState: VisitAliens");
-static_assert(sizeof(t_exp) == 5 * 4 && sizeof(t_death) == 6 * 4 && sizeof(t_cor) == 5 * 4 &&
-                  sizeof(t_acid) == 6 * 4 && sizeof(t_score) == 3 * 4,
-              "effect objects: VisitEffects");
-static_assert(sizeof(InputState) == (251 * 3 + 4 * 3 + 251 + 1) * 4, "InputState: VisitInput");
-
 // ---------------------------------------------------------------- writer and reader
 
+// Both visit the saved fields of the table (sim_fields.h); tables
+// are stored whole, index 0 included.
 class Writer {
  public:
   explicit Writer(std::vector<uint8_t>& out) : out_(out) {}
-  void U32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) out_.push_back(static_cast<uint8_t>(v >> (8 * i)));
+
+  void Int(const char*, int v, unsigned roles) {
+    if (roles & kSaved) Int(v);
   }
+  void Float(const char*, float v, unsigned roles) {
+    if (roles & kSaved) Float(v);
+  }
+  void Str(const char*, const std::string& v, unsigned roles) {
+    if (roles & kSaved) Str(v);
+  }
+  template <typename T, size_t N>
+  void Table(const char* name, const T (&t)[N], unsigned roles) {
+    for (const auto& v : t) {
+      if constexpr (std::is_array_v<T>) Table(name, v, roles);
+      else Int(name, v, roles);
+    }
+  }
+  template <size_t N>
+  void Strs(const char* name, const std::string (&t)[N], unsigned roles) {
+    for (const std::string& v : t) Str(name, v, roles);
+  }
+  template <typename Body>
+  void Group(const char*, Body body) { body(); }
+  template <typename R, size_t N, typename Body>
+  void Records(const char*, const R (&t)[N], Body body) {
+    for (const R& r : t) body(*this, r);
+  }
+  template <typename T, typename Body>
+  void List(const char*, const std::vector<T>& list, Body body) {
+    U32(static_cast<uint32_t>(list.size()));
+    for (const T& item : list) body(*this, item);
+  }
+  void Grid(const char*, const std::vector<int32_t>&, int, int, int, unsigned) {}
+  void Generator(const std::mt19937& rng, unsigned) {
+    const GeneratorState state = SaveGenerator(rng);
+    for (uint32_t w : state.words) U32(w);
+    U32(state.next);
+  }
+  void Zeros(size_t words, unsigned roles) {
+    if (roles & kSaved) out_.insert(out_.end(), 4 * words, 0);
+  }
+
+  void U32(uint32_t v) { PutLe(out_, v, 4); }
   void Int(int v) { U32(static_cast<uint32_t>(v)); }
   void Float(float v) {
     uint32_t bits = 0;
@@ -57,16 +88,6 @@ class Writer {
     U32(static_cast<uint32_t>(s.size()));
     out_.insert(out_.end(), s.begin(), s.end());
   }
-  template <typename T, typename Fields>
-  void List(const std::vector<T>& list, Fields fields) {
-    U32(static_cast<uint32_t>(list.size()));
-    for (const T& item : list) fields(*this, item);
-  }
-  void Generator(const std::mt19937& rng) {
-    const GeneratorState state = SaveGenerator(rng);
-    for (uint32_t w : state.words) U32(w);
-    U32(state.next);
-  }
 
  private:
   std::vector<uint8_t>& out_;
@@ -76,13 +97,60 @@ class Writer {
 class Reader {
  public:
   Reader(const uint8_t* at, const uint8_t* end) : at_(at), end_(end) {}
+
+  void Int(const char*, int& v, unsigned roles) {
+    if (roles & kSaved) Int(v);
+  }
+  void Float(const char*, float& v, unsigned roles) {
+    if (roles & kSaved) Float(v);
+  }
+  void Str(const char*, std::string& v, unsigned roles) {
+    if (roles & kSaved) Str(v);
+  }
+  template <typename T, size_t N>
+  void Table(const char* name, T (&t)[N], unsigned roles) {
+    for (auto& v : t) {
+      if constexpr (std::is_array_v<T>) Table(name, v, roles);
+      else Int(name, v, roles);
+    }
+  }
+  template <size_t N>
+  void Strs(const char* name, std::string (&t)[N], unsigned roles) {
+    for (std::string& v : t) Str(name, v, roles);
+  }
+  template <typename Body>
+  void Group(const char*, Body body) { body(); }
+  template <typename R, size_t N, typename Body>
+  void Records(const char*, R (&t)[N], Body body) {
+    for (R& r : t) body(*this, r);
+  }
+  template <typename T, typename Body>
+  void List(const char*, std::vector<T>& list, Body body) {
+    const uint32_t n = U32();
+    if (n > kMaxListLength) return Fail("an effect list too long");
+    if (static_cast<size_t>(end_ - at_) / 4 < n * (sizeof(T) / 4)) return Fail("truncated");
+    list.assign(n, T{});
+    for (T& item : list) body(*this, item);
+  }
+  void Grid(const char*, std::vector<int32_t>&, int, int, int, unsigned) {}
+  void Generator(std::mt19937& rng, unsigned) {
+    GeneratorState state;
+    for (uint32_t& w : state.words) w = U32();
+    state.next = U32();
+    if (failed()) return;
+    if (!LoadGenerator(state, rng)) Fail("a random generator state out of range");
+  }
+  void Zeros(size_t words, unsigned roles) {
+    if (!(roles & kSaved)) return;
+    for (size_t i = 0; i < words; ++i) U32();
+  }
+
   uint32_t U32() {
     if (static_cast<size_t>(end_ - at_) < 4) {
       Fail("truncated");
       return 0;
     }
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(at_[i]) << (8 * i);
+    const uint32_t v = static_cast<uint32_t>(GetLe(at_, 4));
     at_ += 4;
     return v;
   }
@@ -98,22 +166,6 @@ class Reader {
     s.assign(reinterpret_cast<const char*>(at_), n);
     at_ += n;
   }
-  template <typename T, typename Fields>
-  void List(std::vector<T>& list, Fields fields) {
-    const uint32_t n = U32();
-    if (n > kMaxListLength) return Fail("an effect list too long");
-    if (static_cast<size_t>(end_ - at_) / 4 < n * (sizeof(T) / 4)) return Fail("truncated");
-    list.assign(n, T{});
-    for (T& item : list) fields(*this, item);
-  }
-  void Generator(std::mt19937& rng) {
-    GeneratorState state;
-    for (uint32_t& w : state.words) w = U32();
-    state.next = U32();
-    if (failed()) return;
-    if (!LoadGenerator(state, rng)) Fail("a random generator state out of range");
-  }
-
   void Fail(const std::string& why) {
     if (why_.empty()) why_ = why;
   }
@@ -126,169 +178,6 @@ class Reader {
   const uint8_t* end_;
   std::string why_;
 };
-
-// ---------------------------------------------------------------- the fields, in file order
-
-// A table of any rank, every index including 0.
-template <typename Io, typename T, size_t N>
-void Table(Io& io, T (&t)[N]) {
-  for (auto& v : t) {
-    if constexpr (std::is_array_v<std::remove_const_t<T>>)
-      Table(io, v);
-    else
-      io.Int(v);
-  }
-}
-
-// The shell's fields of the game in progress; the overlay, display mode,
-// frame-rate count and clock and the quit request belong to the running program.
-template <typename Io, typename G>
-void VisitShell(Io& io, G& g) {
-  io.Int(g.shell.screenState);
-  io.Int(g.shell.pendingState);
-  io.Int(g.shell.menuSelection);
-  io.Int(g.shell.gameInProgress);
-  io.Int(g.shell.playerCount);
-}
-
-// The tracker's flags carry from frame to frame (a held key hits again only
-// after it was seen up), and so do the pads' pressed keys.
-template <typename Io, typename G>
-void VisitInput(Io& io, G& g) {
-  Table(io, g.input.KeyState);
-  Table(io, g.input.MouseState);
-  Table(io, g.input.KeyDownNow);
-  io.Int(g.input.pauseRequested);
-  Table(io, g.pads.pressKey);
-  Table(io, g.pads.serial);
-}
-
-template <typename Io, typename R>
-void VisitRoom(Io& io, R& room) {
-  auto& i = room.info;
-  for (auto* v : {&i.id, &i.room_kind}) io.Int(*v);
-  Table(io, i.link);
-  Table(io, i.door_at);
-  Table(io, i.door_broken);
-  Table(io, i.panel_broken);
-  for (auto* v : {&i.dark, &i.spawn_weight, &i.slime_tick, &i.visited, &i.always_dark}) io.Int(*v);
-  Table(io, room.slime);
-  io.Int(room.slime_count);
-  io.Int(room.slime_count_valid);
-  auto& o = room.occupant;
-  for (auto* v : {&o.kind, &o.x, &o.facing, &o.mode, &o.meter, &o.victim, &o.shot_by, &o.respawn_delay, &o.age,
-                  &o.hit_points})
-    io.Int(*v);
-}
-
-// The room table but its walls; the walls and the map grids are filled from
-// the embedded map at start-up and never change, so they stay as the running
-// program loaded them.
-template <typename Io, typename G>
-void VisitWorld(Io& io, G& g) {
-  for (auto& room : g.world.RoomTable) VisitRoom(io, room);
-}
-
-template <typename Io, typename G>
-void VisitCrew(Io& io, G& g) {
-  auto& c = g.crew;
-  for (auto& m : c.CrewTable)
-    for (auto* v : {&m.view_x, &m.aim_x, &m.aim_y, &m.room, &m.flash, &m.quadrant, &m.stamina, &m.ammo, &m.dead,
-                    &m.exerted, &m.threatened, &m.death_room})
-      io.Int(*v);
-  Table(io, c.ActiveCrew);
-  Table(io, c.PlayerStats);
-  Table(io, c.ShownStats);
-  Table(io, c.MissionFlags);
-  Table(io, c.ExertionFlags);
-  Table(io, c.AlertFlags);
-  io.Int(c.AimX);
-  io.Int(c.AimY);
-  io.Int(c.extractionCount);
-}
-
-template <typename Io, typename G>
-void VisitPanel(Io& io, G& g) {
-  auto& p = g.panel;
-  for (auto* v : {&p.panelOpen, &p.panelClosing, &p.panelSlide}) io.Int(*v);
-  io.Float(p.panelSpeed);
-  for (auto* v : {&p.panelLeftX, &p.panelRightX, &p.panelPulse, &p.panelPulseUp, &p.waveFlash, &p.tallying,
-                  &p.allDead})
-    io.Int(*v);
-}
-
-// The alien tables; the two alert channels are numbers the running
-// program's sound back end handed out, so they stay.
-template <typename Io, typename G>
-void VisitAliens(Io& io, G& g) {
-  auto& a = g.aliens;
-  Table(io, a.SpawnTable);
-  Table(io, a.RoomCandidates);
-  for (auto* v : {&a.candidateCount, &a.survivorPending, &a.survivorWait, &a.meterToggle, &a.meterStep,
-                  &a.alertLevel})
-    io.Int(*v);
-  Table(io, a.SlimeGrows);
-  Table(io, a.WaveThreshold);
-  for (auto* v : {&a.waveQueenTrigger, &a.waveQueenDelay, &a.waveQueenDue, &a.blackoutDelay, &a.blackoutCount,
-                  &a.powerRoomSlime})
-    io.Int(*v);
-}
-
-template <typename Io, typename G>
-void VisitEffects(Io& io, G& g) {
-  auto& e = g.effects;
-  io.List(e.ExplosionList, [](auto& o, auto& x) {
-    for (auto* v : {&x.room, &x.x, &x.y, &x.life, &x.angle}) o.Int(*v);
-  });
-  io.List(e.DeathList, [](auto& o, auto& x) {
-    o.Int(x.room);
-    o.Int(x.x);
-    o.Float(x.drop);
-    o.Float(x.scale);
-    o.Int(x.age);
-    o.Int(x.kind);
-  });
-  io.List(e.CorpseList, [](auto& o, auto& x) {
-    for (auto* v : {&x.room, &x.x, &x.age, &x.kind, &x.facing}) o.Int(*v);
-  });
-  io.List(e.AcidList, [](auto& o, auto& x) {
-    for (auto* v : {&x.room, &x.x, &x.age, &x.wall, &x.pulse_down, &x.pulse}) o.Int(*v);
-  });
-  io.List(e.ScoreList, [](auto& o, auto& x) {
-    for (auto* v : {&x.room, &x.x, &x.age}) o.Int(*v);
-  });
-}
-
-// The counters play steps for the views, the HUD and the instruments, and
-// the report's survivor names.
-template <typename Io, typename G>
-void VisitRender(Io& io, G& g) {
-  auto& r = g.render;
-  for (auto* v : {&r.walkPhase, &r.walkClock, &r.attackFrame, &r.attackClock}) io.Int(*v);
-  Table(io, r.StaticNoise);
-  io.Int(r.blinkLevel);
-  io.Int(r.blinkFalling);
-  Table(io, r.BioTrace);
-  Table(io, r.BioTraces);
-  io.Int(r.traceDivider);
-  for (auto& name : r.SurvivorNames) io.Str(name);
-}
-
-// Settings and key bindings are the player's own (opt.dat), the menus are
-// rebuilt by the screen on display, the launcher, handles, registry, filters
-// and music stream belong to the running program.
-template <typename Io, typename G>
-void VisitState(Io& io, G& g) {
-  VisitShell(io, g);
-  VisitInput(io, g);
-  VisitWorld(io, g);
-  VisitCrew(io, g);
-  VisitPanel(io, g);
-  VisitAliens(io, g);
-  VisitEffects(io, g);
-  VisitRender(io, g);
-  io.Generator(g.rng);
-}
 
 // ---------------------------------------------------------------- limits the invariants leave out
 
@@ -318,9 +207,6 @@ std::string ShellAndInputFault(const Game& g) {
   for (int d : g.input.KeyDownNow)
     if (!InRange(d, 0, 1)) return "KeyDownNow";
   if (!InRange(g.input.pauseRequested, 0, 1)) return "pauseRequested";
-  for (const auto& slot : g.pads.pressKey)
-    for (int k : slot)
-      if (!InRange(k, -1, kKeyCount)) return "pads";
   return "";
 }
 
@@ -359,9 +245,11 @@ std::vector<uint8_t> EncodeState(const Game& g) {
   out.insert(out.end(), version.begin(), version.end());
   const size_t sizeAt = out.size();
   w.U32(0);
-  VisitState(w, g);
+  VisitFields(w, g);
   const uint32_t body = static_cast<uint32_t>(out.size() - sizeAt - 4);
-  for (int i = 0; i < 4; ++i) out[sizeAt + i] = static_cast<uint8_t>(body >> (8 * i));
+  std::vector<uint8_t> sizeField;
+  PutLe(sizeField, body, 4);
+  std::copy(sizeField.begin(), sizeField.end(), out.begin() + static_cast<std::ptrdiff_t>(sizeAt));
   const uint64_t sum = Checksum(out.data(), out.size());
   w.U32(static_cast<uint32_t>(sum));
   w.U32(static_cast<uint32_t>(sum >> 32));
@@ -393,15 +281,15 @@ bool DecodeState(const std::vector<uint8_t>& bytes, Game& g, std::string* why) {
   const uint8_t* const bodyEnd = begin + size - kChecksumSize;
   // Read into a scratch game with g's fields that the state leaves out.
   auto scratch = std::make_unique<Game>(g.platform);
-  scratch->shell = g.shell;
+  static_cast<SimState&>(*scratch) = g;
   Reader trial(bodyBegin, bodyEnd);
-  VisitState(trial, *scratch);
+  VisitFields(trial, *scratch);
   if (trial.failed()) return Fails(why, trial.why());
   if (!trial.atEnd()) return Fails(why, "wrong size");
   const std::string fault = Fault(*scratch);
   if (!fault.empty()) return Fails(why, fault);
   Reader load(bodyBegin, bodyEnd);
-  VisitState(load, g);
+  VisitFields(load, g);
   return true;
 }
 

@@ -10,13 +10,12 @@
 #include "input/keys.h"
 #include "render/text.h"
 #include "settings/settings.h"
+#include "input/key_codes.h"
 
 namespace px {
 
 namespace {
 
-constexpr int kEscape = 27, kEnter = 13;
-constexpr int kArrowLeft = 37, kArrowUp = 38, kArrowRight = 39, kArrowDown = 40;
 constexpr int kRowStep = 60;          // hover and click rectangles
 constexpr int kBindingRowStep = 61;   // drawn rows of the binding screen
 constexpr int kBindingRowOffset = 70;
@@ -87,12 +86,12 @@ bool MouseMoved(Game& g, int mx, int my) {
 void Navigate(Game& g, const Screen& s) {
   int& sel = g.shell.menuSelection;
   const int n = g.menu.itemCount;
-  if (KeyHit(g, kArrowDown) || KeyHit(g, kArrowRight)) {
+  if (KeyHit(g, kKeyDown) || KeyHit(g, kKeyRight)) {
     if (++sel > n) sel = 1;
     if (Skipped(g, s, sel)) ++sel;
     ResetPulse(g.menu);
   }
-  if (KeyHit(g, kArrowUp) || KeyHit(g, kArrowLeft)) {
+  if (KeyHit(g, kKeyUp) || KeyHit(g, kKeyLeft)) {
     if (--sel < 1) sel = n;
     if (Skipped(g, s, sel)) --sel;
     ResetPulse(g.menu);
@@ -130,7 +129,7 @@ bool Clicked(const Game& g, const Screen& s, int mx, int my) {
 int Interact(Game& g, const Screen& s, int mx, int my) {
   bool moved = MouseMoved(g, mx, my);
   Navigate(g, s);
-  bool activate = KeyHit(g, kEnter);
+  bool activate = KeyHit(g, kKeyEnter);
   if (moved) Hover(g, s, mx, my);
   if (Clicked(g, s, mx, my)) activate = true;
   int item = g.shell.menuSelection;
@@ -172,7 +171,7 @@ void DrawPointer(Game& g, int mx, int my) {
 
 // ---------------------------------------------------------------- screens
 
-void Quit(Game& g) { g.shell.quitRequested = 1; }
+void Quit(Game& g) { g.run.quitRequested = 1; }
 
 void GoTo(Game& g, int state) { g.shell.pendingState = state; }
 
@@ -181,9 +180,9 @@ void Tick(Game& g) { PlayEffect(g, g.h.TickSound); }
 // A plain menu: ESC action, navigation, activation with the tick first.
 template <typename Esc, typename Act>
 void RunMenu(Game& g, const Screen& s, Esc onEscape, Act onActivate) {
-  if (KeyHit(g, kEscape)) {
+  if (KeyHit(g, kKeyEsc)) {
     onEscape();
-    if (g.shell.quitRequested) return;
+    if (g.run.quitRequested) return;
   }
   if (g.shell.menuSelection == 0) g.shell.menuSelection = 1;
   Fill(g, s);
@@ -191,7 +190,7 @@ void RunMenu(Game& g, const Screen& s, Esc onEscape, Act onActivate) {
   g.platform->MousePos(mx, my);
   if (int item = Interact(g, s, mx, my)) {
     onActivate(item);
-    if (g.shell.quitRequested) return;
+    if (g.run.quitRequested) return;
   }
   StepPulse(g.menu);
   DrawFrame(g, s);
@@ -310,7 +309,7 @@ void KeysMenuStep(Game& g) {
 
 void SettingsMenuStep(Game& g) {
   const int done = static_cast<int>(kSettings.labels.size());
-  if (KeyHit(g, kEscape)) {
+  if (KeyHit(g, kKeyEsc)) {
     WriteSettings(g);
     GoTo(g, OptionsMenu);
   }
@@ -346,7 +345,7 @@ void BindingMenuStep(Game& g) {
     Fill(g, s);
     if (CaptureStep(g, m.bindingsPlayer, m.captureRow)) m.captureRow = 0;
   } else {
-    if (KeyHit(g, kEscape)) LeaveBindings(g);
+    if (KeyHit(g, kKeyEsc)) LeaveBindings(g);
     if (g.shell.menuSelection == 0) g.shell.menuSelection = 1;
     Fill(g, s);
     if (int item = Interact(g, s, mx, my)) {

@@ -2,6 +2,8 @@
 // and the room part of a new game.
 #include "world/map.h"
 
+#include "platform/le_bytes.h"
+
 namespace px {
 
 namespace {
@@ -20,54 +22,52 @@ struct IntReader {
 
   bool Next(int32_t& out) {
     if (bytes == nullptr || size - pos < 4) return false;
-    uint32_t v = static_cast<uint32_t>(bytes[pos]) | static_cast<uint32_t>(bytes[pos + 1]) << 8 |
-                 static_cast<uint32_t>(bytes[pos + 2]) << 16 | static_cast<uint32_t>(bytes[pos + 3]) << 24;
+    out = static_cast<int32_t>(static_cast<uint32_t>(GetLe(bytes + pos, 4)));
     pos += 4;
-    out = static_cast<int32_t>(v);
     return true;
   }
 };
 
-void ReadCells(WorldState& w, IntReader& in) {
+void ReadCells(MapGrids& m, IntReader& in) {
   for (int row = 1; row <= kMapRows; ++row)
     for (int column = 1; column <= kMapColumns; ++column)
       for (int field = 1; field <= kCellFields; ++field) {
         int32_t v;
         if (!in.Next(v)) return;
-        w.Map(row, column, field) = v;
+        m.Map(row, column, field) = v;
       }
 }
 
-void BuildMinimap(WorldState& w) {
+void BuildMinimap(MapGrids& m) {
   for (int row = 1; row <= kMapRows; ++row)
     for (int column = 1; column <= kMapColumns; ++column)
       for (int field = 1; field <= kCellFields; ++field)
-        w.Minimap(51 - column, row, field) = w.Map(row, column, field);
+        m.Minimap(51 - column, row, field) = m.Map(row, column, field);
 }
 
 // The room id of a cell; ids outside 1..255 are no rooms, so a damaged map
 // can never index the room table out of range.
-int RoomIdAt(const WorldState& w, int row, int column) {
-  int id = w.Map(row, column, 1);
+int RoomIdAt(const MapGrids& m, int row, int column) {
+  int id = m.Map(row, column, 1);
   return (id >= 1 && id <= kLastRoom) ? id : 0;
 }
 
-void DeriveRoom(WorldState& w, int row, int column) {
-  int r = RoomIdAt(w, row, column);
+void DeriveRoom(const MapGrids& m, WorldState& w, int row, int column) {
+  int r = RoomIdAt(m, row, column);
   if (r == 0) return;
   RoomInfo& info = w.RoomTable[r].info;
   info.id = r;
-  info.room_kind = w.Map(row, column, 2);
-  if (w.Map(row - 1, column, 4) == 1) info.link[1] = RoomIdAt(w, row - 1, column);
-  if (w.Map(row, column - 1, 5) == 1) info.link[2] = RoomIdAt(w, row, column - 1);
-  if (w.Map(row, column, 4) == 1) info.link[3] = RoomIdAt(w, row + 1, column);
-  if (w.Map(row, column, 5) == 1) info.link[4] = RoomIdAt(w, row, column + 1);
-  info.door_at[1] = w.Map(row, column, 22);
-  info.door_at[2] = w.Map(row, column, 23);
-  info.door_at[3] = w.Map(row, column, 6);
-  info.door_at[4] = w.Map(row, column, 7);
-  info.spawn_weight = w.Map(row, column, 30);
-  for (int s = 1; s <= kSegments; ++s) w.RoomTable[r].wall[s] = w.Map(row, column, 36 + s);
+  info.room_kind = m.Map(row, column, 2);
+  if (m.Map(row - 1, column, 4) == 1) info.link[1] = RoomIdAt(m, row - 1, column);
+  if (m.Map(row, column - 1, 5) == 1) info.link[2] = RoomIdAt(m, row, column - 1);
+  if (m.Map(row, column, 4) == 1) info.link[3] = RoomIdAt(m, row + 1, column);
+  if (m.Map(row, column, 5) == 1) info.link[4] = RoomIdAt(m, row, column + 1);
+  info.door_at[1] = m.Map(row, column, 22);
+  info.door_at[2] = m.Map(row, column, 23);
+  info.door_at[3] = m.Map(row, column, 6);
+  info.door_at[4] = m.Map(row, column, 7);
+  info.spawn_weight = m.Map(row, column, 30);
+  for (int s = 1; s <= kSegments; ++s) w.RoomTable[r].wall[s] = m.Map(row, column, 36 + s);
 }
 
 void SealExit(Room& room, int d, int offset, int doorBroken) {
@@ -80,13 +80,12 @@ void SealExit(Room& room, int d, int offset, int doorBroken) {
 }  // namespace
 
 void LoadMap(Game& g, const uint8_t* bytes, size_t size) {
-  WorldState& w = g.world;
   IntReader in{bytes, size};
   int32_t magic;
-  if (in.Next(magic) && magic == kMapMagic) ReadCells(w, in);
-  BuildMinimap(w);
+  if (in.Next(magic) && magic == kMapMagic) ReadCells(g.map, in);
+  BuildMinimap(g.map);
   for (int row = 1; row <= kMapRows; ++row)
-    for (int column = 1; column <= kMapColumns; ++column) DeriveRoom(w, row, column);
+    for (int column = 1; column <= kMapColumns; ++column) DeriveRoom(g.map, g.world, row, column);
 }
 
 void ResetRoomsForNewGame(Game& g) {

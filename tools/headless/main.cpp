@@ -21,7 +21,7 @@
 #include "platform/headless/headless_platform.h"
 #include "platform/screenshot/sdl_replay.h"
 #include "shell/program.h"
-#include "shell/state_paths.h"
+#include "shell/state_registry.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "platform/headless/headless_platform.h"
 
+#include "platform/le_bytes.h"
+
 #include <png.h>
 
 #include <algorithm>
@@ -23,8 +25,8 @@ bool ValidSlot(int slot) { return slot >= 1 && slot <= kPadSlots; }
 
 int64_t TicksAt(uint32_t ms) { return int64_t(ms) * kTicksPerSecond / 1000; }
 
-uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t Le32(const uint8_t* p) { return static_cast<uint32_t>(GetLe(p, 4)); }
+uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(GetLe(p, 2)); }
 
 // Duration of an uncompressed WAV file from its fmt and data chunks, rounded
 // up to whole milliseconds. False when the header is not a usable WAV.

@@ -1,9 +1,11 @@
-#include "shell/state_paths.h"
+#include "shell/state_registry.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+
+#include "sim_fields.h"
 
 namespace px {
 
@@ -48,22 +50,18 @@ bool StartsWith(const std::string& s, const std::string& prefix) {
   return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
 }
 
-// ---------------------------------------------------------------- records
+// ---------------------------------------------------------------- the running program's fields
 
-void WalkShell(Game& g, StateWalker& w) {
-  ShellState& s = g.shell;
-  w.Int("screenState", s.screenState);
-  w.Int("pendingState", s.pendingState);
-  w.Int("menuSelection", s.menuSelection);
-  w.Int("gameInProgress", s.gameInProgress);
-  w.Int("playerCount", s.playerCount);
+void WalkRun(Game& g, StateWalker& w) {
+  RunState& s = g.run;
   w.Int("debugOverlay", s.debugOverlay);
   w.Int("displayMode", s.displayMode);
   w.Int("fps", s.fps);
   w.Int("frameCounter", s.frameCounter);
   w.Int("fpsClock", s.fpsClock);
   w.Int("quitRequested", s.quitRequested);
-  w.Int("musicStream", g.musicStream);
+  w.Int("highAlertChannel", g.alerts.highAlertChannel);
+  w.Int("lowAlertChannel", g.alerts.lowAlertChannel);
 }
 
 void WalkLauncher(Game& g, StateWalker& w) {
@@ -77,60 +75,6 @@ void WalkLauncher(Game& g, StateWalker& w) {
   w.Int("dragging", l.dragging);
   w.Int("grabX", l.grabX);
   w.Int("grabY", l.grabY);
-}
-
-void WalkInputAndMenus(Game& g, StateWalker& w) {
-  w.Ints("KeyState", g.input.KeyState);
-  w.Ints("MouseState", g.input.MouseState);
-  w.Ints("KeyDownNow", g.input.KeyDownNow);
-  MenuState& m = g.menu;
-  w.Strs("MenuLabels", m.MenuLabels);
-  w.Str("MenuTitle", m.MenuTitle);
-  w.Int("itemCount", m.itemCount);
-  w.Int("boxHeight", m.boxHeight);
-  w.Int("firstRowY", m.firstRowY);
-  w.Int("pulseValue", m.pulseValue);
-  w.Int("pulseRising", m.pulseRising);
-  w.Int("lastMouseX", m.lastMouseX);
-  w.Int("lastMouseY", m.lastMouseY);
-  w.Int("bindingsPlayer", m.bindingsPlayer);
-  w.Int("captureRow", m.captureRow);
-  w.Ints("Settings", g.Settings);
-  w.Ints("KeyBindings", g.KeyBindings);
-}
-
-void WalkRoom(StateWalker& w, Room& room) {
-  w.Group("info", [&] {
-    RoomInfo& i = room.info;
-    w.Int("id", i.id);
-    w.Int("room_kind", i.room_kind);
-    w.Ints("link", i.link);
-    w.Ints("door_at", i.door_at);
-    w.Ints("door_broken", i.door_broken);
-    w.Ints("panel_broken", i.panel_broken);
-    w.Int("dark", i.dark);
-    w.Int("spawn_weight", i.spawn_weight);
-    w.Int("slime_tick", i.slime_tick);
-    w.Int("visited", i.visited);
-    w.Int("always_dark", i.always_dark);
-  });
-  w.Ints("wall", room.wall);
-  w.Ints("slime", room.slime);
-  w.Int("slime_count", room.slime_count);
-  w.Int("slime_count_valid", room.slime_count_valid);
-  w.Group("occupant", [&] {
-    Occupant& o = room.occupant;
-    w.Int("kind", o.kind);
-    w.Int("x", o.x);
-    w.Int("facing", o.facing);
-    w.Int("mode", o.mode);
-    w.Int("meter", o.meter);
-    w.Int("victim", o.victim);
-    w.Int("shot_by", o.shot_by);
-    w.Int("respawn_delay", o.respawn_delay);
-    w.Int("age", o.age);
-    w.Int("hit_points", o.hit_points);
-  });
 }
 
 // A flat grid as [a][b][c] with 0-based indices (the map's zero border).
@@ -148,125 +92,12 @@ void WalkGrid(StateWalker& w, const std::string& name, int n1, int n2, int n3, A
   }
 }
 
-void WalkWorld(Game& g, StateWalker& w) {
-  WorldState& world = g.world;
-  WalkGrid(w, "MapGrid", 27, 52, 101, [&](int r, int c, int f) -> int& { return world.Map(r, c, f); });
-  WalkGrid(w, "MinimapGrid", 51, 26, 101, [&](int c, int r, int f) -> int& { return world.Minimap(c, r, f); });
-  for (int r = 1; r < kRoomIds; ++r)
-    w.Group("RoomTable" + StateWalker::Index(r), [&] { WalkRoom(w, world.RoomTable[r]); });
-}
-
-void WalkCrew(Game& g, StateWalker& w) {
-  CrewState& c = g.crew;
-  for (int i = 1; i <= kCrewCount; ++i) {
-    CrewMember& m = c.CrewTable[i];
-    w.Group("CrewTable" + StateWalker::Index(i), [&] {
-      w.Int("view_x", m.view_x);
-      w.Int("aim_x", m.aim_x);
-      w.Int("aim_y", m.aim_y);
-      w.Int("room", m.room);
-      w.Int("flash", m.flash);
-      w.Int("quadrant", m.quadrant);
-      w.Int("stamina", m.stamina);
-      w.Int("ammo", m.ammo);
-      w.Int("dead", m.dead);
-      w.Int("exerted", m.exerted);
-      w.Int("threatened", m.threatened);
-      w.Int("death_room", m.death_room);
-    });
-  }
-  w.Ints("ActiveCrew", c.ActiveCrew);
-  w.Ints("PlayerStats", c.PlayerStats);
-  w.Ints("ShownStats", c.ShownStats);
-  w.Ints("MissionFlags", c.MissionFlags);
-  w.Ints("ExertionFlags", c.ExertionFlags);
-  w.Ints("AlertFlags", c.AlertFlags);
-  w.Int("AimX", c.AimX);
-  w.Int("AimY", c.AimY);
-  w.Int("extractionCount", c.extractionCount);
-}
-
-void WalkPanel(Game& g, StateWalker& w) {
-  PanelState& p = g.panel;
-  w.Int("panelOpen", p.panelOpen);
-  w.Int("panelClosing", p.panelClosing);
-  w.Int("panelSlide", p.panelSlide);
-  w.Float("panelSpeed", p.panelSpeed);
-  w.Int("panelLeftX", p.panelLeftX);
-  w.Int("panelRightX", p.panelRightX);
-  w.Int("panelPulse", p.panelPulse);
-  w.Int("panelPulseUp", p.panelPulseUp);
-  w.Int("waveFlash", p.waveFlash);
-  w.Int("tallying", p.tallying);
-  w.Int("allDead", p.allDead);
-}
-
-void WalkAliens(Game& g, StateWalker& w) {
-  AlienState& a = g.aliens;
-  w.Ints("SpawnTable", a.SpawnTable);
-  w.Ints("RoomCandidates", a.RoomCandidates);
-  w.Int("candidateCount", a.candidateCount);
-  w.Int("survivorPending", a.survivorPending);
-  w.Int("survivorWait", a.survivorWait);
-  w.Int("meterToggle", a.meterToggle);
-  w.Int("meterStep", a.meterStep);
-  w.Int("alertLevel", a.alertLevel);
-  w.Int("highAlertChannel", a.highAlertChannel);
-  w.Int("lowAlertChannel", a.lowAlertChannel);
-  w.Ints("SlimeGrows", a.SlimeGrows);
-  w.Ints("WaveThreshold", a.WaveThreshold);
-  w.Int("waveQueenTrigger", a.waveQueenTrigger);
-  w.Int("waveQueenDelay", a.waveQueenDelay);
-  w.Int("waveQueenDue", a.waveQueenDue);
-  w.Int("blackoutDelay", a.blackoutDelay);
-  w.Int("blackoutCount", a.blackoutCount);
-  w.Int("powerRoomSlime", a.powerRoomSlime);
-}
-
-// ---------------------------------------------------------------- effect objects
-
-void Fields(StateWalker& w, t_exp& e) {
-  w.Int("room", e.room);
-  w.Int("x", e.x);
-  w.Int("y", e.y);
-  w.Int("life", e.life);
-  w.Int("angle", e.angle);
-}
-void Fields(StateWalker& w, t_death& e) {
-  w.Int("room", e.room);
-  w.Int("x", e.x);
-  w.Float("drop", e.drop);
-  w.Float("scale", e.scale);
-  w.Int("age", e.age);
-  w.Int("kind", e.kind);
-}
-void Fields(StateWalker& w, t_cor& e) {
-  w.Int("room", e.room);
-  w.Int("x", e.x);
-  w.Int("age", e.age);
-  w.Int("kind", e.kind);
-  w.Int("facing", e.facing);
-}
-void Fields(StateWalker& w, t_acid& e) {
-  w.Int("room", e.room);
-  w.Int("x", e.x);
-  w.Int("age", e.age);
-  w.Int("wall", e.wall);
-  w.Int("pulse_down", e.pulse_down);
-  w.Int("pulse", e.pulse);
-}
-void Fields(StateWalker& w, t_score& e) {
-  w.Int("room", e.room);
-  w.Int("x", e.x);
-  w.Int("age", e.age);
-}
-
 // More effect objects than any game ever holds: a larger count is a bad
 // value, not an allocation of gigabytes.
 constexpr int kMaxListCount = 100000;
 
-template <typename T>
-void WalkList(StateWalker& w, const std::string& name, std::vector<T>& list) {
+template <typename T, typename Body>
+void WalkList(StateWalker& w, const std::string& name, std::vector<T>& list, Body body) {
   if (!w.Wanted(name)) return;
   w.Leaf(name + ".count", StateLeaf{[&list] { return std::to_string(list.size()); },
                                     [&list](const std::string& v) {
@@ -276,32 +107,38 @@ void WalkList(StateWalker& w, const std::string& name, std::vector<T>& list) {
                                       return true;
                                     }});
   for (size_t i = 0; i < list.size(); ++i)
-    w.Group(name + StateWalker::Index(static_cast<int>(i) + 1), [&] { Fields(w, list[i]); });
+    w.Group(name + StateWalker::Index(static_cast<int>(i) + 1), [&] { body(list[i]); });
 }
 
-void WalkEffects(Game& g, StateWalker& w) {
-  EffectState& e = g.effects;
-  WalkList(w, "ExplosionList", e.ExplosionList);
-  WalkList(w, "DeathList", e.DeathList);
-  WalkList(w, "CorpseList", e.CorpseList);
-  WalkList(w, "AcidList", e.AcidList);
-  WalkList(w, "ScoreList", e.ScoreList);
-}
+// The table's fields (sim_fields.h) under their names, tables from index 1.
+struct TableWalker {
+  StateWalker& w;
 
-void WalkRender(Game& g, StateWalker& w) {
-  RenderState& r = g.render;
-  w.Int("walkPhase", r.walkPhase);
-  w.Int("walkClock", r.walkClock);
-  w.Int("attackFrame", r.attackFrame);
-  w.Int("attackClock", r.attackClock);
-  w.Ints("StaticNoise", r.StaticNoise);
-  w.Int("blinkLevel", r.blinkLevel);
-  w.Int("blinkFalling", r.blinkFalling);
-  w.Ints("BioTrace", r.BioTrace);
-  w.Ints("BioTraces", r.BioTraces);
-  w.Int("traceDivider", r.traceDivider);
-  w.Strs("SurvivorNames", r.SurvivorNames);
-}
+  void Int(const char* name, int& v, unsigned) { w.Int(name, v); }
+  void Float(const char* name, float& v, unsigned) { w.Float(name, v); }
+  void Str(const char* name, std::string& v, unsigned) { w.Str(name, v); }
+  template <typename T>
+  void Table(const char* name, T& t, unsigned) { w.Ints(name, t); }
+  template <size_t N>
+  void Strs(const char* name, std::string (&t)[N], unsigned) { w.Strs(name, t); }
+  template <typename Body>
+  void Group(const char* name, Body body) { w.Group(name, body); }
+  template <typename R, size_t N, typename Body>
+  void Records(const char* name, R (&t)[N], Body body) {
+    if (!w.Wanted(name)) return;
+    for (size_t i = 1; i < N; ++i)
+      w.Group(name + StateWalker::Index(static_cast<int>(i)), [&] { body(*this, t[i]); });
+  }
+  template <typename T, typename Body>
+  void List(const char* name, std::vector<T>& list, Body body) {
+    WalkList(w, name, list, [&](T& item) { body(*this, item); });
+  }
+  void Grid(const char* name, std::vector<int32_t>& grid, int n1, int n2, int n3, unsigned) {
+    WalkGrid(w, name, n1, n2, n3, [&](int a, int b, int c) -> int& { return grid[(a * n2 + b) * n3 + c]; });
+  }
+  void Generator(std::mt19937&, unsigned) {}
+  void Zeros(size_t, unsigned) {}
+};
 
 void WalkHandles(Game& g, StateWalker& w) {
   Handles& h = g.h;
@@ -362,7 +199,8 @@ bool AddTo(std::vector<T>& list, const std::vector<std::pair<std::string, std::s
   T object;
   std::map<std::string, StateLeaf> leaves;
   StateWalker w({}, [&](const std::string& path, const StateLeaf& leaf) { leaves[path] = leaf; });
-  Fields(w, object);
+  TableWalker table{w};
+  EffectFields(table, object);
   for (const auto& [field, value] : fields) {
     auto it = leaves.find(field);
     if (it == leaves.end()) {
@@ -424,15 +262,10 @@ void StateWalker::Str(const std::string& name, std::string& v) {
 }
 
 void WalkState(Game& g, StateWalker& w) {
-  WalkShell(g, w);
+  TableWalker fields{w};
+  VisitFields(fields, g);
+  WalkRun(g, w);
   WalkLauncher(g, w);
-  WalkInputAndMenus(g, w);
-  WalkWorld(g, w);
-  WalkCrew(g, w);
-  WalkPanel(g, w);
-  WalkAliens(g, w);
-  WalkEffects(g, w);
-  WalkRender(g, w);
   WalkHandles(g, w);
 }
 

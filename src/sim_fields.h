@@ -1,0 +1,260 @@
+// One table of the game's state fields, with what is done with each: saved
+// in the state file (save.dat and an online resync), hashed by the play
+// digest. Every field of SimState is also copied for rollback; the fields
+// of GameFixed are fixed once a game starts and never copied per frame.
+//
+// VisitFields lists every field once, in one order, under the name the
+// dump and poke registry gives it; each user is a visitor that takes the
+// fields of its role: the state codec (state/state_codec.cpp), the play
+// digest (demo/digest.cpp), the dump registry (shell/state_registry.cpp).
+// tests/sim_fields_test.cpp checks that the table covers every byte of the
+// simulation state, so a field added to a record and not here fails there.
+//
+// A visitor has, each with a name and the field's roles:
+//   Int(name, v, roles)  Float(name, v, roles)  Str(name, s, roles)
+//   Table(name, t, roles)       an integer table of any rank, every index
+//   Strs(name, t, roles)        a table of strings
+//   Group(name, body)           a record's fields under name + "."
+//   Records(name, t, body)      a table of records, body(io, record) each
+//   List(name, list, body)      a counted list of records
+//   Grid(name, grid, n1, n2, n3, roles)  a flat grid of integers
+//   Generator(rng, roles)       the random generator's state
+//   Zeros(words, roles)         words of zeros a stored format keeps
+#pragma once
+
+#include <cstddef>
+
+#include "game.h"
+
+namespace px {
+
+enum FieldRole : unsigned {
+  kSaved = 1u,    // in the state file
+  kHashed = 2u,   // in the play digest
+};
+constexpr unsigned kSavedHashed = kSaved | kHashed;
+constexpr unsigned kRollbackOnly = 0u;   // copied for rollback, neither saved nor hashed
+
+// Words the state file keeps where the pads' tracking once was (three pad
+// slots of 20 controls, then three serials); the pads are each machine's
+// own, so they are written as zeros and never read.
+constexpr size_t kStatePadWords = 3 * 20 + 3;
+
+// ---------------------------------------------------------------- records
+
+template <typename Io, typename R>
+void RoomFields(Io& io, R& room) {
+  io.Group("info", [&] {
+    auto& i = room.info;
+    io.Int("id", i.id, kSavedHashed);
+    io.Int("room_kind", i.room_kind, kSavedHashed);
+    io.Table("link", i.link, kSavedHashed);
+    io.Table("door_at", i.door_at, kSavedHashed);
+    io.Table("door_broken", i.door_broken, kSavedHashed);
+    io.Table("panel_broken", i.panel_broken, kSavedHashed);
+    io.Int("dark", i.dark, kSavedHashed);
+    io.Int("spawn_weight", i.spawn_weight, kSavedHashed);
+    io.Int("slime_tick", i.slime_tick, kSavedHashed);
+    io.Int("visited", i.visited, kSavedHashed);
+    io.Int("always_dark", i.always_dark, kSavedHashed);
+  });
+  // Filled from the map at start-up and never changed: not saved.
+  io.Table("wall", room.wall, kHashed);
+  io.Table("slime", room.slime, kSavedHashed);
+  io.Int("slime_count", room.slime_count, kSavedHashed);
+  io.Int("slime_count_valid", room.slime_count_valid, kSavedHashed);
+  io.Group("occupant", [&] {
+    auto& o = room.occupant;
+    io.Int("kind", o.kind, kSavedHashed);
+    io.Int("x", o.x, kSavedHashed);
+    io.Int("facing", o.facing, kSavedHashed);
+    io.Int("mode", o.mode, kSavedHashed);
+    io.Int("meter", o.meter, kSavedHashed);
+    io.Int("victim", o.victim, kSavedHashed);
+    io.Int("shot_by", o.shot_by, kSavedHashed);
+    io.Int("respawn_delay", o.respawn_delay, kSavedHashed);
+    io.Int("age", o.age, kSavedHashed);
+    io.Int("hit_points", o.hit_points, kSavedHashed);
+  });
+}
+
+template <typename Io, typename M>
+void CrewMemberFields(Io& io, M& m) {
+  io.Int("view_x", m.view_x, kSavedHashed);
+  io.Int("aim_x", m.aim_x, kSavedHashed);
+  io.Int("aim_y", m.aim_y, kSavedHashed);
+  io.Int("room", m.room, kSavedHashed);
+  io.Int("flash", m.flash, kSavedHashed);
+  io.Int("quadrant", m.quadrant, kSavedHashed);
+  io.Int("stamina", m.stamina, kSavedHashed);
+  io.Int("ammo", m.ammo, kSavedHashed);
+  io.Int("dead", m.dead, kSavedHashed);
+  io.Int("exerted", m.exerted, kSavedHashed);
+  io.Int("threatened", m.threatened, kSavedHashed);
+  io.Int("death_room", m.death_room, kSavedHashed);
+}
+
+// The effect objects, one overload a kind (AddEffect builds them by name too).
+template <typename Io>
+void EffectFields(Io& io, t_exp& e) {
+  io.Int("room", e.room, kSavedHashed);
+  io.Int("x", e.x, kSavedHashed);
+  io.Int("y", e.y, kSavedHashed);
+  io.Int("life", e.life, kSavedHashed);
+  io.Int("angle", e.angle, kSavedHashed);
+}
+template <typename Io>
+void EffectFields(Io& io, t_death& e) {
+  io.Int("room", e.room, kSavedHashed);
+  io.Int("x", e.x, kSavedHashed);
+  io.Float("drop", e.drop, kSavedHashed);
+  io.Float("scale", e.scale, kSavedHashed);
+  io.Int("age", e.age, kSavedHashed);
+  io.Int("kind", e.kind, kSavedHashed);
+}
+template <typename Io>
+void EffectFields(Io& io, t_cor& e) {
+  io.Int("room", e.room, kSavedHashed);
+  io.Int("x", e.x, kSavedHashed);
+  io.Int("age", e.age, kSavedHashed);
+  io.Int("kind", e.kind, kSavedHashed);
+  io.Int("facing", e.facing, kSavedHashed);
+}
+template <typename Io>
+void EffectFields(Io& io, t_acid& e) {
+  io.Int("room", e.room, kSavedHashed);
+  io.Int("x", e.x, kSavedHashed);
+  io.Int("age", e.age, kSavedHashed);
+  io.Int("wall", e.wall, kSavedHashed);
+  io.Int("pulse_down", e.pulse_down, kSavedHashed);
+  io.Int("pulse", e.pulse, kSavedHashed);
+}
+template <typename Io>
+void EffectFields(Io& io, t_score& e) {
+  io.Int("room", e.room, kSavedHashed);
+  io.Int("x", e.x, kSavedHashed);
+  io.Int("age", e.age, kSavedHashed);
+}
+// The const form, for the visitors that only read.
+template <typename Io, typename T>
+void EffectFields(Io& io, const T& e) {
+  EffectFields(io, const_cast<T&>(e));
+}
+
+// ---------------------------------------------------------------- the table, in stored order
+
+// G is Game or const Game.
+template <typename Io, typename G>
+void VisitFields(Io& io, G& g) {
+  auto& s = g.shell;
+  io.Int("screenState", s.screenState, kSavedHashed);
+  io.Int("pendingState", s.pendingState, kSavedHashed);
+  io.Int("menuSelection", s.menuSelection, kSaved);
+  io.Int("gameInProgress", s.gameInProgress, kSavedHashed);
+  io.Int("playerCount", s.playerCount, kSavedHashed);
+
+  // The tracker's flags carry from frame to frame: a held key hits again
+  // only after it was seen up.
+  auto& in = g.input;
+  io.Table("KeyState", in.KeyState, kSavedHashed);
+  io.Table("MouseState", in.MouseState, kSavedHashed);
+  io.Table("KeyDownNow", in.KeyDownNow, kSavedHashed);
+  io.Int("pauseRequested", in.pauseRequested, kSavedHashed);
+  io.Zeros(kStatePadWords, kSaved);
+
+  // Rebuilt by each menu screen as it shows.
+  auto& m = g.menu;
+  io.Strs("MenuLabels", m.MenuLabels, kRollbackOnly);
+  io.Str("MenuTitle", m.MenuTitle, kRollbackOnly);
+  io.Int("itemCount", m.itemCount, kRollbackOnly);
+  io.Int("boxHeight", m.boxHeight, kRollbackOnly);
+  io.Int("firstRowY", m.firstRowY, kRollbackOnly);
+  io.Int("pulseValue", m.pulseValue, kRollbackOnly);
+  io.Int("pulseRising", m.pulseRising, kRollbackOnly);
+  io.Int("lastMouseX", m.lastMouseX, kRollbackOnly);
+  io.Int("lastMouseY", m.lastMouseY, kRollbackOnly);
+  io.Int("bindingsPlayer", m.bindingsPlayer, kRollbackOnly);
+  io.Int("captureRow", m.captureRow, kRollbackOnly);
+
+  // Fixed for the game: the player's own (opt.dat) and the map's.
+  io.Table("Settings", g.Settings, kHashed);
+  io.Table("KeyBindings", g.KeyBindings, kHashed);
+  io.Grid("MapGrid", g.map.MapGrid, 27, 52, 101, kHashed);
+  io.Grid("MinimapGrid", g.map.MinimapGrid, 51, 26, 101, kHashed);
+
+  io.Records("RoomTable", g.world.RoomTable, [](Io& o, auto& room) { RoomFields(o, room); });
+
+  auto& c = g.crew;
+  io.Records("CrewTable", c.CrewTable, [](Io& o, auto& member) { CrewMemberFields(o, member); });
+  io.Table("ActiveCrew", c.ActiveCrew, kSavedHashed);
+  io.Table("PlayerStats", c.PlayerStats, kSavedHashed);
+  io.Table("ShownStats", c.ShownStats, kSavedHashed);
+  io.Table("MissionFlags", c.MissionFlags, kSavedHashed);
+  io.Table("ExertionFlags", c.ExertionFlags, kSavedHashed);
+  io.Table("AlertFlags", c.AlertFlags, kSavedHashed);
+  io.Int("AimX", c.AimX, kSavedHashed);
+  io.Int("AimY", c.AimY, kSavedHashed);
+  io.Int("extractionCount", c.extractionCount, kSavedHashed);
+
+  auto& p = g.panel;
+  io.Int("panelOpen", p.panelOpen, kSavedHashed);
+  io.Int("panelClosing", p.panelClosing, kSavedHashed);
+  io.Int("panelSlide", p.panelSlide, kSavedHashed);
+  io.Float("panelSpeed", p.panelSpeed, kSavedHashed);
+  io.Int("panelLeftX", p.panelLeftX, kSavedHashed);
+  io.Int("panelRightX", p.panelRightX, kSavedHashed);
+  io.Int("panelPulse", p.panelPulse, kSavedHashed);
+  io.Int("panelPulseUp", p.panelPulseUp, kSavedHashed);
+  io.Int("waveFlash", p.waveFlash, kSavedHashed);
+  io.Int("tallying", p.tallying, kSavedHashed);
+  io.Int("allDead", p.allDead, kSavedHashed);
+
+  auto& a = g.aliens;
+  io.Table("SpawnTable", a.SpawnTable, kSavedHashed);
+  io.Table("RoomCandidates", a.RoomCandidates, kSavedHashed);
+  io.Int("candidateCount", a.candidateCount, kSavedHashed);
+  io.Int("survivorPending", a.survivorPending, kSavedHashed);
+  io.Int("survivorWait", a.survivorWait, kSavedHashed);
+  io.Int("meterToggle", a.meterToggle, kSavedHashed);
+  io.Int("meterStep", a.meterStep, kSavedHashed);
+  io.Int("alertLevel", a.alertLevel, kSavedHashed);
+  // Where the alert sound channels were once kept: recorded digests hash two zeros.
+  io.Zeros(2, kHashed);
+  io.Table("SlimeGrows", a.SlimeGrows, kSavedHashed);
+  io.Table("WaveThreshold", a.WaveThreshold, kSavedHashed);
+  io.Int("waveQueenTrigger", a.waveQueenTrigger, kSavedHashed);
+  io.Int("waveQueenDelay", a.waveQueenDelay, kSavedHashed);
+  io.Int("waveQueenDue", a.waveQueenDue, kSavedHashed);
+  io.Int("blackoutDelay", a.blackoutDelay, kSavedHashed);
+  io.Int("blackoutCount", a.blackoutCount, kSavedHashed);
+  io.Int("powerRoomSlime", a.powerRoomSlime, kSavedHashed);
+
+  auto& e = g.effects;
+  const auto effect = [](Io& o, auto& object) { EffectFields(o, object); };
+  io.List("ExplosionList", e.ExplosionList, effect);
+  io.List("DeathList", e.DeathList, effect);
+  io.List("CorpseList", e.CorpseList, effect);
+  io.List("AcidList", e.AcidList, effect);
+  io.List("ScoreList", e.ScoreList, effect);
+
+  // The counters play steps for the views, the HUD and the instruments.
+  auto& r = g.render;
+  io.Int("walkPhase", r.walkPhase, kSavedHashed);
+  io.Int("walkClock", r.walkClock, kSavedHashed);
+  io.Int("attackFrame", r.attackFrame, kSavedHashed);
+  io.Int("attackClock", r.attackClock, kSavedHashed);
+  io.Table("StaticNoise", r.StaticNoise, kSavedHashed);
+  io.Int("blinkLevel", r.blinkLevel, kSavedHashed);
+  io.Int("blinkFalling", r.blinkFalling, kSavedHashed);
+  io.Table("BioTrace", r.BioTrace, kSavedHashed);
+  io.Table("BioTraces", r.BioTraces, kSavedHashed);
+  io.Int("traceDivider", r.traceDivider, kSavedHashed);
+  // The last report's survivors: the next report rebuilds them, so a demo
+  // gives one digest after any earlier games.
+  io.Strs("SurvivorNames", r.SurvivorNames, kSaved);
+
+  io.Generator(g.rng, kSavedHashed);
+  io.Int("musicStream", g.musicStream, kRollbackOnly);
+}
+
+}  // namespace px
