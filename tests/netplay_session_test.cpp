@@ -205,7 +205,7 @@ std::vector<std::vector<uint8_t>> Garbage(int count) {
       net::Encode(net::Ack{stranger, 100, {}}),
       net::Encode(net::DigestCheck{stranger, 60, 0xbad}),
       net::Encode(net::Control{stranger, net::ControlCode::Leave, 0}),
-      net::Encode(net::Control{stranger, net::ControlCode::Pause, 0}),
+      net::Encode(net::Control{stranger, net::ControlCode::ChunkAck, 4096}),
   };
   for (int i = 0; i < count; ++i) {
     if (i % 4 == 0) {

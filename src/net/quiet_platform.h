@@ -21,7 +21,10 @@ class QuietPlatform : public Platform {
 
   // The frame of play now running (forward or again); calls are remembered
   // from now on until StopTracking.
-  void SetFrame(uint32_t frame) { frame_ = frame, tracking_ = true; }
+  void SetFrame(uint32_t frame) {
+    frame_ = frame;
+    tracking_ = true;
+  }
   // Outside the frames of play nothing runs again: forgets all, remembers nothing.
   void StopTracking();
   // Frames from `frame` on run again until EndRerun.
