@@ -122,7 +122,10 @@ TEST(NetplaySession, LinkCutPastTheLimitEndsBothSidesWithTheMessage) {
   for (const testing::SideResult* side : {&r.host, &r.guest}) {
     EXPECT_FALSE(side->timed_out) << *side;
     EXPECT_EQ(side->status, 1) << *side;
-    EXPECT_FALSE(side->line.found) << "no session end was printed: " << *side;
+    // The end line tells scripts that the game was lost, and after how much.
+    ASSERT_TRUE(side->line.found) << *side;
+    EXPECT_EQ(side->line.outcome, "lost") << *side;
+    EXPECT_GT(side->line.frames, 0) << *side;
     EXPECT_FALSE(LinesWith(side->out + side->err, "connection lost").empty()) << *side;
   }
 }

@@ -125,6 +125,7 @@ enum class ControlCode : uint8_t {
   Ready = 2,      // a transfer was loaded; play may go on from arg = its frame
   ChunkAck = 3,   // arg bytes of the transfer under way have arrived
   Finished = 4,   // this machine's game is over, confirmed, after arg frames
+  EndSeen = 5,    // the other's Finished (of arg frames) has arrived
 };
 struct Control {
   SessionTag tag;

@@ -90,10 +90,9 @@ void Session::WatchSilence() {
     lost_ = true;
     Log("netplay: connection lost, waiting");
   }
-  // Finished here, and the other has every input it needs to finish alike:
-  // its own word that it did may be lost with it (it may have gone).
-  if (stage_ == Stage::Finishing && PeerCanFinish() && (lost_ || !link_.Open())) {
-    Log("netplay: the other machine has every input of the game; its end is taken as agreed");
+  // Both games are over: the other may have gone before its word that it
+  // heard this one's end could come.
+  if (stage_ == Stage::Finishing && peerFinished_ && (lost_ || !link_.Open())) {
     stage_ = Stage::Lobby;
     return;
   }
@@ -221,11 +220,20 @@ void Session::OnControl(const Control& c) {
     case ControlCode::ChunkAck:
       if (options_.host) sender_.OnAck(c.tag.game, c.arg);
       break;
+    // The end is agreed in four messages: each machine's Finished, and each
+    // one's word that it heard the other's. A machine counts the game over
+    // with both, so that it stays to repeat its Finished until it is heard.
     case ControlCode::Finished:
       if (c.tag.game != game_) break;
       peerFinished_ = true;
       peerFinishedAt_ = c.arg;
-      if (stage_ == Stage::Finishing) stage_ = Stage::Lobby;
+      SendControl(ControlCode::EndSeen, c.arg);
+      EndAgreed();
+      break;
+    case ControlCode::EndSeen:
+      if (c.tag.game != game_) break;
+      peerSawEnd_ = true;
+      EndAgreed();
       break;
   }
 }
@@ -279,7 +287,7 @@ void Session::BeginGame(const DemoHeader& h, uint32_t frameLimit) {
   timeline_.Reset(options_.delay);
   rollbackFrom_ = UINT32_MAX;
   peerAck_ = 0;
-  gameOver_ = peerFinished_ = resyncDue_ = waitingForReady_ = false;
+  gameOver_ = peerFinished_ = peerSawEnd_ = resyncDue_ = waitingForReady_ = false;
   digests_.RestartAfter(0);
   recording_ = DemoEncoder{};
   recorded_ = 0;
@@ -465,9 +473,14 @@ void Session::FinishGame() {
   LeaveForMainMenu(g_, own_);
   quiet_.SetMuted(false);
   quiet_.StopTracking();
-  stage_ = peerFinished_ ? Stage::Lobby : Stage::Finishing;
+  stage_ = Stage::Finishing;
   if (peerFinished_ && peerFinishedAt_ != frame_)
     Log("netplay: the other game ended after " + std::to_string(peerFinishedAt_) + " frames");
+  EndAgreed();
+}
+
+void Session::EndAgreed() {
+  if (stage_ == Stage::Finishing && peerFinished_ && peerSawEnd_) stage_ = Stage::Lobby;
 }
 
 void Session::Leave() {

@@ -140,7 +140,7 @@ class Session : public InputFilter, public PassHook {
   void CheckDigests();
   uint64_t DigestAfter(uint32_t frames);
   void FinishGame();
-  bool PeerCanFinish() const { return peerAck_ >= lastFrames_; }
+  void EndAgreed();
   void EndSession(SessionEnd why);
   void LoadState(const Transfer& t);
   void SendState();
@@ -177,6 +177,7 @@ class Session : public InputFilter, public PassHook {
   bool stale_ = false;                  // the message being read belongs to another game
   bool gameOver_ = false;               // the game has left its screens (not yet confirmed)
   bool peerFinished_ = false;
+  bool peerSawEnd_ = false;             // the other has heard that this game is over
   uint32_t peerFinishedAt_ = 0;
   uint32_t peerAck_ = 0;                // the first of our frames the other has not acknowledged
 
