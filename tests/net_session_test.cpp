@@ -211,7 +211,7 @@ TEST(NetSession, DelayedLinkEndsInTheOneKeyboardDigest) {
 }
 
 // The guest only moves its aim, which starts no sound: the host's
-// corrections must not start its own sounds again.
+// rollbacks must not start its own sounds again.
 TEST(NetSession, RerunFramesStartNoSoundTwice) {
   TempWorkDir dir;
   constexpr uint32_t kFrames = 600;
@@ -266,7 +266,7 @@ TEST(NetSession, QuietPlatformGivesARerunSoundItsChannel) {
   ASSERT_NE(channel, 0);
   m.quiet.BeginRerun(5);
   EXPECT_EQ(m.quiet.PlaySound(shot), channel);   // the same frame starts it again
-  const int added = m.quiet.PlaySound(rescue);   // the correction adds one
+  const int added = m.quiet.PlaySound(rescue);   // the rollback adds one
   EXPECT_NE(added, 0);
   EXPECT_NE(added, channel);
   m.quiet.EndRerun();

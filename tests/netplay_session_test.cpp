@@ -67,9 +67,9 @@ std::vector<std::string> LinesWith(const std::string& text, const std::string& p
 
 TEST(NetplaySession, ForcedDivergenceIsFoundWithin60FramesAndRepairedByTheHostsState) {
   testing::TempWorkDir dir;
-  // The hook flips the lowest bit of crew 1's ammunition; while that is
-  // full the game clamps it back and nothing diverges, so the change comes
-  // late enough for the autopilot to have shot (seed 13).
+  // The hook adds 1 to player 1's score on the guest after that frame;
+  // nothing resets the score, so the games differ from then on and the next
+  // digest check must see it.
   constexpr int kDivergeAt = 2000;
   SessionSetup s;
   s.name = "ForcedDivergence";

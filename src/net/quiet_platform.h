@@ -1,9 +1,9 @@
 // The platform an online game runs on: forwards every call to the real one,
-// but while frames are simulated again after a correction it draws and
+// but while frames are simulated again after a rollback it draws and
 // presents nothing and starts no sound or music call twice. Each sound a
 // frame starts is remembered with the frame; the same sound started again by
 // the same frame on its re-run gets the channel it already plays on. A sound
-// the correction no longer starts plays on (it is short). The machine's own
+// the rollback no longer starts plays on (it is short). The machine's own
 // sound setting mutes it here, since the game plays with the host's.
 #pragma once
 
