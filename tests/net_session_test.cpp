@@ -12,6 +12,7 @@
 #include "demo/digest.h"
 #include "input/input.h"
 #include "input/keys.h"
+#include "net/input_timeline.h"
 #include "net/net_input.h"
 #include "net/session.h"
 #include "shell/program.h"
@@ -416,9 +417,7 @@ TEST(NetSession, PlayComesBackFromTroubleToTheOneKeyboardDigest) {
       // The state of a resync is compressed, and an outage in the middle of
       // sending it does not send it again.
       {"outage while the state is sent", 3, 0, 100, -1, 3000, 1},
-      // The host's inputs of frames before its state arrive after the guest
-      // loaded it: no rollback reaches back before the loaded state.
-      {"late inputs from before the loaded state", 3, 2, 100, -2, 0, 1},
+      {"a resync on a lossy link", 3, 2, 100, -2, 0, 1},
   };
   for (const Trouble& c : cases) {
     SCOPED_TRACE(c.name);
@@ -470,6 +469,27 @@ TEST(NetSession, PlayComesBackFromTroubleToTheOneKeyboardDigest) {
       EXPECT_LE(ms, static_cast<long>(c.cutMs) + 100);
     }
   }
+}
+
+// The other's inputs of frames before a loaded state can arrive after it
+// (they were on their way, or lost and repeated): the frames they would
+// correct belong to the game the state replaced, so no rollback reaches
+// back before it.
+TEST(NetSession, NoRollbackReachesBackBeforeALoadedState) {
+  InputTimeline t;
+  t.Reset(0);
+  for (uint32_t f = 0; f < 12; ++f) {
+    t.AddLocal(0);
+    t.Use(f);   // all predicted 0: nothing of the other's has come
+  }
+  t.SetBase(8);
+  const std::vector<FrameInput> late(12, InShoot);
+  EXPECT_EQ(t.AddRemote(0, late), 8u);
+  InputTimeline none;
+  none.Reset(0);
+  none.SetBase(4);
+  for (uint32_t f = 0; f < 4; ++f) none.Use(f);
+  EXPECT_EQ(none.AddRemote(0, {InLeft, InLeft, InLeft, InLeft}), UINT32_MAX);
 }
 
 // Both games are over, and the word that the other heard this one's end is
