@@ -1,8 +1,9 @@
 // Online sessions in one process: two programs over an in-memory link with
 // a delay, each with its own player's scripted input, end in the digest of
 // the same game played at one keyboard; a local key acts in the very next
-// frame; re-run frames start no sound twice; settings that change the game
-// come from the host.
+// frame; re-run frames draw nothing and start no sound twice; settings that
+// change the game come from the host; play comes back from outages and
+// resyncs, and the end of a game is agreed when a last message is lost.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,8 +66,26 @@ class ScriptedPlayer : public InputFilter {
 
 // One machine: its platform, the quiet wrapper, the game and its program,
 // run to the main menu.
+// The headless platform, counting what is drawn.
+class CountingPlatform : public HeadlessPlatform {
+ public:
+  void Draw(const DrawCall& call) override {
+    ++drawn;
+    HeadlessPlatform::Draw(call);
+  }
+  void DrawText(int x, int y, const std::string& text, int r, int g, int b) override {
+    ++drawn;
+    HeadlessPlatform::DrawText(x, y, text, r, g, b);
+  }
+  void Present() override {
+    ++drawn;
+    HeadlessPlatform::Present();
+  }
+  long drawn = 0;
+};
+
 struct Machine {
-  HeadlessPlatform platform;
+  CountingPlatform platform;
   QuietPlatform quiet{platform};
   std::unique_ptr<Game> g = std::make_unique<Game>(&quiet);
   std::unique_ptr<Program> program;
@@ -282,14 +301,31 @@ TEST(NetSession, QuietPlatformGivesARerunSoundItsChannel) {
   EXPECT_EQ(px::testing::Matching(m.platform.TakeSoundLog(), "sound ").size(), 1u);
 }
 
+// Rollbacks happen while the session services the link: the frames run
+// again there call the logic alone, so nothing is drawn then.
 TEST(NetSession, RerunFramesDrawNothing) {
   TempWorkDir dir;
-  Machine m;
-  const int before = m.platform.presents();
-  m.quiet.BeginRerun(0);
-  m.program->Step();
-  m.quiet.EndRerun();
-  EXPECT_EQ(m.platform.presents(), before);
+  auto [a, b] = MemoryLink::Pair(5);
+  Side host(BusyAs(0), *a, Options(true, 300));
+  Side guest(BusyAs(5), *b, Options(false, 0));
+  host.session->StartGame(kSeed);
+  long drawnInService = 0;
+  uint32_t now = 1;
+  for (int turn = 0; turn < 3000 && !(host.session->betweenGames() && guest.session->betweenGames());
+       ++turn, now += 16) {
+    a->Advance();
+    b->Advance();
+    for (Side* side : {&host, &guest}) {
+      const long before = side->m.platform.drawn;
+      side->session->Service(now);
+      drawnInService += side->m.platform.drawn - before;
+      if (side->session->ReadyForFrame()) side->m.program->Step();
+    }
+  }
+  ASSERT_TRUE(host.session->betweenGames());
+  EXPECT_GT(host.session->stats().rollbacks + guest.session->stats().rollbacks, 10u);
+  EXPECT_GT(host.m.platform.drawn, 0);
+  EXPECT_EQ(drawnInService, 0);
 }
 
 // The sound setting changes the game (a shot draws its sound at random only

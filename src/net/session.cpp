@@ -6,6 +6,7 @@
 #include "demo/digest.h"
 #include "input/input.h"
 #include "net/net_input.h"
+#include "shell/play.h"
 #include "ui/settings.h"
 
 namespace px::net {
@@ -401,12 +402,13 @@ void Session::Rollback(uint32_t from) {
   stats_.maxRollback = std::max(stats_.maxRollback, to - from);
 }
 
-// One frame again, as a main-loop pass runs it, without the drawing.
+// One frame again, as a main-loop pass runs it: its input, then the game
+// screens' logic alone.
 void Session::AdvanceAgain(uint32_t frame) {
   quiet_.SetFrame(frame);
   TrackInput(g_, FrameRaw(frame, timeline_.Use(frame)));
   ApplyPendingState(g_);
-  RunStateBlocks(g_);
+  AdvanceGameScreens(g_);
   AfterFrame(frame);
 }
 
