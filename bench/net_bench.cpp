@@ -17,6 +17,7 @@
 #include "net/session.h"
 #include "net/snapshot.h"
 #include "platform/headless/headless_platform.h"
+#include "shell/play.h"
 #include "shell/program.h"
 
 namespace px::net {
@@ -24,7 +25,7 @@ namespace {
 
 constexpr uint32_t kSeed = 1;
 constexpr int kMidGameFrames = 4000;
-constexpr int kCorrection = kRollbackWindow;
+constexpr int kRollback = kRollbackWindow;
 
 struct Machine {
   HeadlessPlatform platform;
@@ -72,23 +73,23 @@ void BM_SnapshotSave(benchmark::State& state) {
 BENCHMARK(BM_SnapshotSave)->Unit(benchmark::kMicrosecond);
 
 // What a rollback of 8 frames does: restore the oldest snapshot, then
-// each frame again with its input, saving the snapshot before it, drawing
-// nothing.
+// each frame again with its input, saving the snapshot before it: the game
+// screens' logic alone, as the session runs it.
 void BM_Rollback8Frames(benchmark::State& state) {
   MidGame& m = Shared();
   Game& g = *m.g;
   auto start = std::make_unique<Snapshot>();
   Save(g, *start);
-  std::vector<Snapshot> ring(kCorrection);
+  std::vector<Snapshot> ring(kRollback);
   const RawInput moving = ComposeInput(InLeft | InShoot, InRight | InUp, g.KeyBindings);
   for (auto _ : state) {
     Restore(*start, g);
     m.quiet.BeginRerun(0);
-    for (int f = 0; f < kCorrection; ++f) {
+    for (int f = 0; f < kRollback; ++f) {
       if (f > 0) Save(g, ring[f]);
       TrackInput(g, moving);
       ApplyPendingState(g);
-      RunStateBlocks(g);
+      AdvanceGameScreens(g);
     }
     m.quiet.EndRerun();
   }
