@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <variant>
 
 #include "demo/digest.h"
 #include "input/input.h"
@@ -23,7 +24,6 @@ constexpr uint32_t kKeepAliveMs = 50;   // frames send their own batch; this is 
 constexpr int kMaxMessagesPerService = 256;
 // Frames of the other player's input further ahead than this cannot be genuine.
 constexpr uint32_t kFarAhead = kMaxBatchFrames + kRollbackWindow + kMaxNetDelay;
-constexpr uint32_t kPlausibleRttMs = 10000;
 constexpr uint32_t kLogInterval = 600;   // frames between --verbose lines
 // The value the test hook changes: player 1's score, which nothing resets.
 constexpr int kScoreStat = 5;
@@ -37,7 +37,8 @@ Session::Session(Game& g, QuietPlatform& quiet, Link& link, SessionOptions optio
       options_(std::move(options)),
       own_(SavePlayerSetup(g)),
       ring_(new Snapshot[kRing]),
-      scratch_(new Snapshot) {
+      scratch_(new Snapshot),
+      transport_(link, options_.token) {
   options_.delay = std::clamp(options_.delay, 0, kMaxNetDelay);
 }
 
@@ -52,12 +53,17 @@ void Session::Service(uint32_t nowMs) {
     lastHeard_ = nowMs;
     heardAny_ = true;
   }
+  transport_.SetNow(nowMs);
   rollbackFrom_ = UINT32_MAX;
-  std::vector<uint8_t> m;
-  for (int n = 0; n < kMaxMessagesPerService && stage_ != Stage::Ended && link_.Receive(m); ++n) {
+  SessionMessage m;
+  for (int n = 0; n < kMaxMessagesPerService && stage_ != Stage::Ended; ++n) {
+    const Transport::Received r = transport_.Next(game_, m);
+    if (r == Transport::Received::None) break;
     Heard();
-    Receive(m);
+    if (r == Transport::Received::Refused) ++stats_.dropped;
+    if (r == Transport::Received::Mine) std::visit([this](const auto& message) { On(message); }, m);
   }
+  stats_.rttMs = transport_.rttMs();
   if (stage_ == Stage::Ended) return;
   WatchSilence();
   if (stage_ == Stage::Ended) return;
@@ -67,7 +73,7 @@ void Session::Service(uint32_t nowMs) {
     CheckDigests();
   }
   sender_.Pump(link_);
-  if (nowMs - lastSent_ >= kKeepAliveMs) {
+  if (transport_.SinceSent() >= kKeepAliveMs) {
     // A finished game still owes the other its last inputs, if they were lost.
     if (inGame()) SendInputs();
     else SendAck();
@@ -100,72 +106,11 @@ void Session::WatchSilence() {
   if (!link_.Open() || silentMs_ >= kGiveUpAfterMs) EndSession(SessionEnd::Lost);
 }
 
-void Session::Receive(const std::vector<uint8_t>& m) {
-  MessageKind kind;
-  bool ok = PeekKind(m.data(), m.size(), kind);
-  if (ok) {
-    switch (kind) {
-      case MessageKind::Inputs: {
-        InputBatch b;
-        ok = DecodeInputBatch(m.data(), m.size(), b) && Mine(b.tag);
-        if (ok) {
-          OnClock(b.clock);
-          OnInputs(b);
-        }
-        break;
-      }
-      case MessageKind::Ack: {
-        Ack a;
-        ok = DecodeAck(m.data(), m.size(), a) && Mine(a.tag);
-        if (ok) {
-          OnClock(a.clock);
-          OnAck(a.ack);
-        }
-        break;
-      }
-      case MessageKind::DigestCheck: {
-        DigestCheck d;
-        ok = DecodeDigestCheck(m.data(), m.size(), d) && Mine(d.tag);
-        if (ok) OnDigest(d);
-        break;
-      }
-      case MessageKind::StateChunk: {
-        StateChunk c;
-        ok = DecodeStateChunk(m.data(), m.size(), c) && c.tag.token == options_.token;
-        if (ok) OnChunk(c);
-        break;
-      }
-      case MessageKind::Control: {
-        Control c;
-        ok = DecodeControl(m.data(), m.size(), c) && c.tag.token == options_.token;
-        if (ok) OnControl(c);
-        break;
-      }
-      default: ok = false;   // the handshake is over
-    }
-  }
-  if (!ok && !stale_) ++stats_.dropped;
-  stale_ = false;
-}
-
-// The other machine's message of this game. One of an earlier game is stale:
-// it was on its way when the next game began, and is ignored uncounted.
-bool Session::Mine(const SessionTag& tag) {
-  if (tag.token != options_.token) return false;
-  stale_ = tag.game != game_;
-  return !stale_;
-}
-
-void Session::OnClock(const Clock& c) {
-  peerStamp_ = c.stamp;
-  const uint32_t sample = static_cast<uint16_t>(static_cast<uint16_t>(now_) - c.echo);
-  if (c.echo == 0 || sample > kPlausibleRttMs) return;
-  stats_.rttMs = stats_.rttMs == 0 ? sample : (stats_.rttMs * 7 + sample) / 8;
-}
-
 void Session::OnAck(uint32_t ack) { peerAck_ = std::max(peerAck_, std::min(ack, timeline_.localCount())); }
 
-void Session::OnInputs(const InputBatch& b) {
+void Session::On(const Ack& a) { OnAck(a.ack); }
+
+void Session::On(const InputBatch& b) {
   if (!inGame()) return;
   OnAck(b.ack);
   if (b.firstFrame > timeline_.remoteCount() || b.firstFrame + b.inputs.size() > frame_ + kFarAhead) {
@@ -175,13 +120,13 @@ void Session::OnInputs(const InputBatch& b) {
   rollbackFrom_ = std::min(rollbackFrom_, timeline_.AddRemote(b.firstFrame, b.inputs));
 }
 
-void Session::OnDigest(const DigestCheck& d) {
+void Session::On(const DigestCheck& d) {
   if (d.frame == 0 || d.frame > frame_ + kFarAhead) return;
   // Compared once the inputs that came with it have corrected this game.
   digests_.AddPeer(d.frame, d.digest);
 }
 
-void Session::OnChunk(const StateChunk& c) {
+void Session::On(const StateChunk& c) {
   if (options_.host) return void(++stats_.dropped);   // only the host sends states
   Transfer t;
   switch (receiver_.OnChunk(c, link_, t)) {
@@ -208,7 +153,7 @@ void Session::OnTransfer(const Transfer& t) {
   LoadState(t);
 }
 
-void Session::OnControl(const Control& c) {
+void Session::On(const Control& c) {
   switch (c.code) {
     case ControlCode::Leave: return EndSession(SessionEnd::PeerLeft);
     case ControlCode::Ready:
@@ -448,7 +393,7 @@ void Session::CheckDigests() {
     if (frame_ - c >= kRing) continue;   // cannot happen: the game waits first
     const uint64_t d = DigestAfter(c);
     digests_.AddOwn(c, d);
-    link_.Send(Encode(DigestCheck{Tag(), c, d}), true);
+    transport_.SendDigest(game_, c, d);
   }
   for (const DigestChecks::Mismatch& m : digests_.Compare(confirmed)) {
     const uint64_t host = options_.host ? m.own : m.peer;
@@ -558,32 +503,14 @@ void Session::LoadState(const Transfer& t) {
 void Session::SendInputs() {
   const uint32_t known = timeline_.localCount();
   if (peerAck_ >= known) return SendAck();
-  InputBatch b;
-  b.tag = Tag();
-  b.firstFrame = peerAck_;
   const uint32_t count = std::min<uint32_t>(known - peerAck_, kMaxBatchFrames);
-  b.inputs.assign(timeline_.local().begin() + peerAck_, timeline_.local().begin() + peerAck_ + count);
-  b.ack = timeline_.remoteCount();
-  b.clock = TakeClock();
-  link_.Send(Encode(b), false);
-  lastSent_ = now_;
+  const auto first = timeline_.local().begin() + peerAck_;
+  transport_.SendInputs(game_, peerAck_, {first, first + count}, timeline_.remoteCount());
 }
 
-void Session::SendAck() {
-  Ack a{Tag(), timeline_.remoteCount(), TakeClock()};
-  link_.Send(Encode(a), false);
-  lastSent_ = now_;
-}
+void Session::SendAck() { transport_.SendAck(game_, timeline_.remoteCount()); }
 
-// Our clock, and the other's last stamp echoed once only (0: none), so that
-// a stamp held through a wait does not count as a slow round trip.
-Clock Session::TakeClock() {
-  const Clock c{static_cast<uint16_t>(now_ | 1), peerStamp_};
-  peerStamp_ = 0;
-  return c;
-}
-
-void Session::SendControl(ControlCode code, uint32_t arg) { link_.Send(Encode(Control{Tag(), code, arg}), true); }
+void Session::SendControl(ControlCode code, uint32_t arg) { transport_.SendControl(game_, code, arg); }
 
 void Session::Log(const std::string& line) const {
   if (options_.log) options_.log(line);

@@ -8,8 +8,8 @@
 // next one is drawn. The world, crew and aliens never know.
 //
 // Around that core: the input timeline (input_timeline.h), the digest
-// checks (digest_checks.h) and the whole states sent for a game's start or
-// a resync (state_transfer.h). An outage stops play at the rollback window;
+// checks (digest_checks.h), the whole states sent for a game's start or
+// a resync (state_transfer.h) and the messages over the link (transport.h). An outage stops play at the rollback window;
 // once messages come again each side sends the inputs the other still
 // lacks, and play goes on where it stood.
 //
@@ -31,6 +31,7 @@
 #include "net/quiet_platform.h"
 #include "net/snapshot.h"
 #include "net/state_transfer.h"
+#include "net/transport.h"
 #include "shell/program.h"
 
 namespace px::net {
@@ -119,13 +120,12 @@ class Session : public InputFilter, public PassHook {
  private:
   enum class Stage { Lobby, Starting, Playing, Finishing, Ended };
 
-  void Receive(const std::vector<uint8_t>& m);
-  void OnInputs(const InputBatch& b);
+  void On(const InputBatch& b);
+  void On(const Ack& a);
+  void On(const DigestCheck& d);
+  void On(const StateChunk& c);
+  void On(const Control& c);
   void OnAck(uint32_t ack);
-  void OnClock(const Clock& c);
-  void OnDigest(const DigestCheck& d);
-  void OnChunk(const StateChunk& c);
-  void OnControl(const Control& c);
   void OnTransfer(const Transfer& t);
   void Heard();
   void WatchSilence();
@@ -147,11 +147,8 @@ class Session : public InputFilter, public PassHook {
 
   void SendInputs();
   void SendAck();
-  Clock TakeClock();
   void SendControl(ControlCode code, uint32_t arg);
   void Log(const std::string& line) const;
-  bool Mine(const SessionTag& tag);
-  SessionTag Tag() const { return {options_.token, game_}; }
   Snapshot& Slot(uint32_t frame) { return ring_[frame % kRing]; }
 
   static constexpr uint32_t kRing = kRollbackWindow + kMaxNetDelay + 2;
@@ -174,7 +171,6 @@ class Session : public InputFilter, public PassHook {
   std::unique_ptr<Snapshot[]> ring_;
   std::unique_ptr<Snapshot> scratch_;
   bool inPass_ = false;
-  bool stale_ = false;                  // the message being read belongs to another game
   bool gameOver_ = false;               // the game has left its screens (not yet confirmed)
   bool peerFinished_ = false;
   bool peerSawEnd_ = false;             // the other has heard that this game is over
@@ -192,11 +188,11 @@ class Session : public InputFilter, public PassHook {
   bool escDown_ = true, f12Down_ = true;  // seen up before they act
   bool leaveAsked_ = false, overlayAsked_ = false;
 
-  // The link's health.
-  uint32_t now_ = 0, lastHeard_ = 0, lastSent_ = 0, silentMs_ = 0;
+  // The link and its health.
+  Transport transport_;
+  uint32_t now_ = 0, lastHeard_ = 0, silentMs_ = 0;
   bool lost_ = false;
   bool heardAny_ = false;
-  uint16_t peerStamp_ = 0;
 
   DemoEncoder recording_;
   uint32_t recorded_ = 0;
