@@ -1,9 +1,9 @@
 // Costs of online play: saving the snapshot taken before every frame, and
-// a correction of 8 frames (restore, then 8 frames run again without
+// a rollback of 8 frames (restore, then 8 frames run again without
 // drawing), on a two-player station in mid-game (goal: under 1 ms); the
 // digest check of a confirmed frame, once a second. And the
 // bytes each machine sends in a second of play over a link of 50 ms each
-// way (goal: under 4 KB/s), with the corrections that costs.
+// way (goal: under 4 KB/s), with the rollbacks that costs.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -17,6 +17,7 @@
 #include "net/session.h"
 #include "net/snapshot.h"
 #include "platform/headless/headless_platform.h"
+#include "shell/play.h"
 #include "shell/program.h"
 
 namespace px::net {
@@ -24,7 +25,7 @@ namespace {
 
 constexpr uint32_t kSeed = 1;
 constexpr int kMidGameFrames = 4000;
-constexpr int kCorrection = kRollbackWindow;
+constexpr int kRollback = kRollbackWindow;
 
 struct Machine {
   HeadlessPlatform platform;
@@ -71,24 +72,24 @@ void BM_SnapshotSave(benchmark::State& state) {
 }
 BENCHMARK(BM_SnapshotSave)->Unit(benchmark::kMicrosecond);
 
-// What a correction of 8 frames does: restore the oldest snapshot, then
-// each frame again with its input, saving the snapshot before it, drawing
-// nothing.
+// What a rollback of 8 frames does: restore the oldest snapshot, then
+// each frame again with its input, saving the snapshot before it: the game
+// screens' logic alone, as the session runs it.
 void BM_Rollback8Frames(benchmark::State& state) {
   MidGame& m = Shared();
   Game& g = *m.g;
   auto start = std::make_unique<Snapshot>();
   Save(g, *start);
-  std::vector<Snapshot> ring(kCorrection);
+  std::vector<Snapshot> ring(kRollback);
   const RawInput moving = ComposeInput(InLeft | InShoot, InRight | InUp, g.KeyBindings);
   for (auto _ : state) {
     Restore(*start, g);
     m.quiet.BeginRerun(0);
-    for (int f = 0; f < kCorrection; ++f) {
+    for (int f = 0; f < kRollback; ++f) {
       if (f > 0) Save(g, ring[f]);
       TrackInput(g, moving);
       ApplyPendingState(g);
-      RunStateBlocks(g);
+      AdvanceGameScreens(g);
     }
     m.quiet.EndRerun();
   }
@@ -96,7 +97,7 @@ void BM_Rollback8Frames(benchmark::State& state) {
 }
 BENCHMARK(BM_Rollback8Frames)->Unit(benchmark::kMicrosecond);
 
-// Once every 60 confirmed frames, outside any correction: the play digest
+// Once every 60 confirmed frames, outside any rollback: the play digest
 // of a confirmed frame from its snapshot (the live state kept aside).
 void BM_DigestOfASnapshot(benchmark::State& state) {
   MidGame& m = Shared();

@@ -1,9 +1,9 @@
 // The platform an online game runs on: forwards every call to the real one,
-// but while frames are simulated again after a correction it draws and
-// presents nothing and starts no sound or music call twice. Each sound a
+// but while frames are simulated again after a rollback (their logic alone:
+// they draw nothing) it starts no sound or music call twice. Each sound a
 // frame starts is remembered with the frame; the same sound started again by
 // the same frame on its re-run gets the channel it already plays on. A sound
-// the correction no longer starts plays on (it is short). The machine's own
+// the rollback no longer starts plays on (it is short). The machine's own
 // sound setting mutes it here, since the game plays with the host's.
 #pragma once
 
@@ -21,7 +21,10 @@ class QuietPlatform : public Platform {
 
   // The frame of play now running (forward or again); calls are remembered
   // from now on until StopTracking.
-  void SetFrame(uint32_t frame) { frame_ = frame, tracking_ = true; }
+  void SetFrame(uint32_t frame) {
+    frame_ = frame;
+    tracking_ = true;
+  }
   // Outside the frames of play nothing runs again: forgets all, remembers nothing.
   void StopTracking();
   // Frames from `frame` on run again until EndRerun.
@@ -54,18 +57,12 @@ class QuietPlatform : public Platform {
     return real_.CreateTexture(argb, w, h, filtered);
   }
   void DestroyTexture(int texture) override { real_.DestroyTexture(texture); }
-  void Draw(const DrawCall& call) override {
-    if (!rerunning_) real_.Draw(call);
-  }
+  void Draw(const DrawCall& call) override { real_.Draw(call); }
   void DrawText(int x, int y, const std::string& text, int r, int g, int b) override {
-    if (!rerunning_) real_.DrawText(x, y, text, r, g, b);
+    real_.DrawText(x, y, text, r, g, b);
   }
-  void Clear() override {
-    if (!rerunning_) real_.Clear();
-  }
-  void Present() override {
-    if (!rerunning_) real_.Present();
-  }
+  void Clear() override { real_.Clear(); }
+  void Present() override { real_.Present(); }
 
   uint32_t Millis() override { return real_.Millis(); }
   int WaitTick() override { return real_.WaitTick(); }

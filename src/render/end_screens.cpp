@@ -189,7 +189,7 @@ void Confirm(Game& g) {
 
 }  // namespace
 
-void MissionMessageStep(Game& g) {
+void MissionMessageLogic(Game& g) {
   PanelState& panel = g.panel;
   if (g.crew.MissionFlags[HiveFlag] == StageJustNow && panel.panelSlide == kPanelOpenSlide) {
     panel.panelClosing = 1;
@@ -205,14 +205,22 @@ void MissionMessageStep(Game& g) {
   }
   UpdatePanelX(g);
   if (panel.panelSlide == 0 && ConfirmKeyHit(g)) Confirm(g);
+}
+
+void MissionMessageStep(Game& g) {
+  MissionMessageLogic(g);
   DrawEndScreen(g, DrawMissionTexts);
 }
 
-void MissionFailedStep(Game& g) {
+void MissionFailedLogic(Game& g) {
   PanelPulseStep(g);
   SlideOutStep(g);
   UpdatePanelX(g);
   if (g.panel.panelSlide == 0 && ConfirmKeyHit(g)) ReturnToMainMenu(g);
+}
+
+void MissionFailedStep(Game& g) {
+  MissionFailedLogic(g);
   DrawEndScreen(g, [](Game& game) { DrawMessage(game, kFailure); });
 }
 

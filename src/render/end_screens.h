@@ -5,7 +5,10 @@
 
 namespace px {
 
-void MissionMessageStep(Game& g);
+void MissionMessageStep(Game& g);   // the logic, then the drawing
 void MissionFailedStep(Game& g);
+// The logic alone (a rolled-back frame run again draws nothing).
+void MissionMessageLogic(Game& g);
+void MissionFailedLogic(Game& g);
 
 }  // namespace px

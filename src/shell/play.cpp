@@ -9,6 +9,7 @@
 #include "crew/crew.h"
 #include "input/input.h"
 #include "panel/status_panel.h"
+#include "render/end_screens.h"
 #include "render/hud.h"
 #include "render/instruments.h"
 #include "render/views.h"
@@ -66,15 +67,33 @@ void PlayLogic(Game& g) {
   StepStaticNoise(g);
 }
 
-void PlayStep(Game& g) {
+void PlayUpdate(Game& g) {
   if (KeyHit(g, kEscKey) && !g.panel.panelOpen) g.shell.screenState = MainMenu;
   if (g.panel.panelOpen) {
     StatusPanelStep(g);
   } else {
     PlayLogic(g);
   }
+}
+
+void DrawPlay(Game& g) {
   DrawViews(g);
   DrawHud(g);
+}
+
+void PlayStep(Game& g) {
+  PlayUpdate(g);
+  DrawPlay(g);
+}
+
+// A step that changes the screen hands on to the next one in the same pass,
+// as the state blocks do (setup to play, play to the company's message).
+void AdvanceGameScreens(Game& g) {
+  const int& screen = g.shell.screenState;
+  if (screen == NewGameSetup) NewGameSetupStep(g);
+  if (screen == Play) PlayUpdate(g);
+  if (screen == MissionMessage) MissionMessageLogic(g);
+  if (screen == MissionFailed) MissionFailedLogic(g);
 }
 
 }  // namespace px
