@@ -57,9 +57,9 @@ def measure(proc, stats, started):
     sampler.start()
     time.sleep(MEASURE_S)
     figures = sampler.stop()
-    figures["alive"] = proc.poll() is None
-    if stats:
-        figures.update(frame_cost.frame_stats(stats, sampler.t0, sampler.t1))
+    if proc.poll() is not None:
+        raise RuntimeError(f"{proc.args[0]} ended before the measure did (status {proc.returncode})")
+    figures.update(frame_cost.frame_stats(stats, sampler.t0, sampler.t1))
     return figures
 
 
@@ -132,7 +132,7 @@ def report(results):
     print(f"In play: {DEMO_FRAMES}-frame autopilot demos (seed {DEMO_SEED}) played back in a 1024 x 768 window, "
           f"CPU over {MEASURE_S:.0f} s after the first {SKIP_S:.0f} s, median of {len(results[0]['runs']['floor'])} runs")
     print()
-    print("| back end | run | CPU s per s (median) | runs | fps (median) | late > 4 ms (median) | game / floor |")
+    print("| back end | run | CPU s per s (median) | each run | fps (median) | late > 4 ms (median) | game / floor |")
     print("|---|---|---|---|---|---|---|")
     for r in results:
         floor = median(r["runs"]["floor"], "cpu_per_s")
