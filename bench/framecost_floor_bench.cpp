@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // The game's window and renderer set-up.
+  // The game's window and renderer set-up; the plain program keeps SDL's defaults.
   if (!windowed) {
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
