@@ -1,17 +1,23 @@
-// The two floors of the frame-cost bench (scripts/frame_cost): straight
-// SDL_Renderer programs paced like the game (presents 16 or 17 ms apart by a
-// sleeping deadline, sleep to 2 ms before it, then spin; on OpenGL the
-// drawing is finished before the sleep), on the same fullscreen-desktop
-// window and render driver.
+// The floors of the frame-cost bench (scripts/frame_cost): straight
+// SDL_Renderer programs paced like the game (presents 16 or 17 ms apart, a
+// sleep to each deadline), on the same render driver. bare, image and
+// replay open the game's fullscreen-desktop window with the game's hints
+// and finish the drawing before the sleep on OpenGL, as the game does;
+// window is a plain program.
 //
 //   framecost_floor_bench bare DRIVER SECONDS STATS_FILE
 //   framecost_floor_bench image DRIVER SECONDS STATS_FILE
+//   framecost_floor_bench window DRIVER SECONDS STATS_FILE
 //   framecost_floor_bench replay DRIVER SECONDS STATS_FILE DRAWS_FILE ROOT
 //
 // bare:   clears and presents 1024 x 768 frames, nothing else.
 // image:  copies one 1024 x 768 picture into the window per frame, as the
 //         game shows a finished frame (sampled nearest at 1:1, linear when
 //         scaled), and presents it: the least a frame of the game can cost.
+// window: a plain SDL program (SDL's default hints, nothing finished ahead)
+//         in a 1024 x 768 window that clears the window, copies the picture
+//         into it and presents, every frame: the floor of the in-play
+//         measure (a demo played back in a window of that size).
 // replay: loads the PNGs a recorded frame uses (ROOT/data/gfx, with libpng,
 //         the recorded mask colour made transparent) and draws that frame's
 //         calls every frame with SDL_RenderCopyEx into a 1024 x 768 target
@@ -30,6 +36,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/pacing.h"
@@ -154,13 +161,15 @@ double NowMs(Uint64 start, double freq) { return double(SDL_GetPerformanceCounte
 
 int main(int argc, char** argv) {
   const bool replay = argc == 7 && std::strcmp(argv[1], "replay") == 0;
-  const bool image = argc == 5 && std::strcmp(argv[1], "image") == 0;
+  const bool windowed = argc == 5 && std::strcmp(argv[1], "window") == 0;
+  const bool image = windowed || (argc == 5 && std::strcmp(argv[1], "image") == 0);
   if (!replay && !image && !(argc == 5 && std::strcmp(argv[1], "bare") == 0)) {
     std::fprintf(stderr,
                  "usage: %s bare DRIVER SECONDS STATS_FILE\n"
                  "       %s image DRIVER SECONDS STATS_FILE\n"
+                 "       %s window DRIVER SECONDS STATS_FILE\n"
                  "       %s replay DRIVER SECONDS STATS_FILE DRAWS_FILE ROOT\n",
-                 argv[0], argv[0], argv[0]);
+                 argv[0], argv[0], argv[0], argv[0]);
     return 2;
   }
   const std::string driver = argv[2];
@@ -171,15 +180,21 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // The game's window and renderer set-up.
-  SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // The game's window and renderer set-up; the plain program keeps SDL's defaults.
+  if (!windowed) {
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
-  SDL_Rect desktop;
-  SDL_GetDisplayBounds(0, &desktop);
+  SDL_Rect place;
+  SDL_GetDisplayBounds(0, &place);
   Uint32 flags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN;
+  if (windowed) {
+    place = SDL_Rect{int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), 1024, 768};
+    flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
+  }
   if (driver == "opengl") flags |= SDL_WINDOW_OPENGL;
-  SDL_Window* window = SDL_CreateWindow("floor", desktop.x, desktop.y, desktop.w, desktop.h, flags);
+  SDL_Window* window = SDL_CreateWindow("floor", place.x, place.y, place.w, place.h, flags);
   int index = -1;
   for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
     SDL_RendererInfo info;
@@ -190,7 +205,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "framecost_floor: no %s renderer: %s\n", driver.c_str(), SDL_GetError());
     return 1;
   }
-  auto glFinish = driver == "opengl" ? reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish")) : nullptr;
+  auto glFinish = driver == "opengl" && !windowed ? reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish")) : nullptr;
   SDL_Texture* target = nullptr;
   std::map<std::string, SDL_Texture*> textures;
   if (replay) {
@@ -219,10 +234,14 @@ int main(int argc, char** argv) {
     }
     SDL_RenderSetClipRect(renderer, nullptr);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    if (image)
-      ShowImage(renderer, picture);
-    else
+    if (windowed) {
       SDL_RenderClear(renderer);
+      SDL_RenderCopy(renderer, picture, nullptr, nullptr);
+    } else if (image) {
+      ShowImage(renderer, picture);
+    } else {
+      SDL_RenderClear(renderer);
+    }
     if (replay) {
       for (const Call& c : calls)
         if (SDL_Texture* t = textures[c.name]) DrawCall(renderer, t, c);
@@ -239,13 +258,11 @@ int main(int argc, char** argv) {
     if (glFinish) glFinish();
     deadline += px::PresentStepMs(n);
     const double now = NowMs(start, freq);
-    if (now >= deadline) {
+    if (now >= deadline)
       deadline = now;
-    } else {
-      if (deadline - now > 2.0) SDL_Delay(static_cast<Uint32>(deadline - now - 2.0));
-      while (NowMs(start, freq) < deadline) {
-      }
-    }
+    else
+      for (double left = deadline - now; left > 0; left = deadline - NowMs(start, freq))
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(left));
     SDL_RenderPresent(renderer);
     if (replay) SDL_SetRenderTarget(renderer, target);
     const double ms =

@@ -4,7 +4,9 @@
 #include "platform/sdl/sdl_platform.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/files.h"
 #include "platform/termination.h"
@@ -15,7 +17,15 @@ namespace px {
 namespace {
 
 constexpr int kTicksPerSecond = 60;
-constexpr double kSpinMs = 2.0;              // sleep to this much before a deadline, then spin
+// A sleep to a deadline wakes within a fraction of a millisecond of it on
+// Linux and macOS, so nothing is spun there (spinning the last 2 ms cost
+// every frame 2 ms of a core). Windows sleeps in steps of its timer: there
+// the sleep ends this much before the deadline and the rest is spun.
+#ifdef _WIN32
+constexpr double kSpinMs = 2.0;
+#else
+constexpr double kSpinMs = 0.0;
+#endif
 
 // The directory of the executable, from SDL, or "" when SDL cannot tell.
 std::string ExecutableDir() {
@@ -57,8 +67,8 @@ double SdlPlatform::NowMs() const {
 uint32_t SdlPlatform::Millis() { return static_cast<uint32_t>(NowMs()); }
 
 void SdlPlatform::SleepUntil(double deadlineMs) {
-  double now = NowMs();
-  if (deadlineMs - now > kSpinMs) SDL_Delay(static_cast<Uint32>(deadlineMs - now - kSpinMs));
+  for (double left = deadlineMs - NowMs(); left > kSpinMs; left = deadlineMs - NowMs())
+    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(left - kSpinMs));
   while (NowMs() < deadlineMs) {
   }
 }
