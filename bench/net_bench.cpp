@@ -1,9 +1,9 @@
 // Costs of online play: saving the snapshot taken before every frame, and
-// a correction of 8 frames (restore, then 8 frames run again without
+// a rollback of 8 frames (restore, then 8 frames run again without
 // drawing), on a two-player station in mid-game (goal: under 1 ms); the
 // digest check of a confirmed frame, once a second. And the
 // bytes each machine sends in a second of play over a link of 50 ms each
-// way (goal: under 4 KB/s), with the corrections that costs.
+// way (goal: under 4 KB/s), with the rollbacks that costs.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -71,7 +71,7 @@ void BM_SnapshotSave(benchmark::State& state) {
 }
 BENCHMARK(BM_SnapshotSave)->Unit(benchmark::kMicrosecond);
 
-// What a correction of 8 frames does: restore the oldest snapshot, then
+// What a rollback of 8 frames does: restore the oldest snapshot, then
 // each frame again with its input, saving the snapshot before it, drawing
 // nothing.
 void BM_Rollback8Frames(benchmark::State& state) {
@@ -96,7 +96,7 @@ void BM_Rollback8Frames(benchmark::State& state) {
 }
 BENCHMARK(BM_Rollback8Frames)->Unit(benchmark::kMicrosecond);
 
-// Once every 60 confirmed frames, outside any correction: the play digest
+// Once every 60 confirmed frames, outside any rollback: the play digest
 // of a confirmed frame from its snapshot (the live state kept aside).
 void BM_DigestOfASnapshot(benchmark::State& state) {
   MidGame& m = Shared();

@@ -76,8 +76,8 @@ TEST(NetLink, AnotherVersionIsRefusedNamingBoth) {
   Pump({host.get(), guest.get()}, [&] { return guest->state() != Handshake::Working; });
   EXPECT_EQ(guest->state(), Handshake::Refused);
   EXPECT_EQ(guest->message(),
-            "px719: cannot join: this game is 1.1.0 (protocol 1, data 000000000000002a), the host's is 1.0.0 "
-            "(protocol 1, data 000000000000002a)");
+            "px719: cannot join: this game is 1.1.0 (protocol 2, data 000000000000002a), the host's is 1.0.0 "
+            "(protocol 2, data 000000000000002a)");
   EXPECT_TRUE(host->TakeTurnedAway());
   EXPECT_FALSE(host->Open());
 }

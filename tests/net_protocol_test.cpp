@@ -183,6 +183,8 @@ TEST(NetProtocol, OutOfRangeFieldsAreRefused) {
       {"more frames than a batch holds", batch, counts, kMaxBatchFrames + 1, Accepts(DecodeInputBatch)},
       {"a run of length 0", batch, counts + 3, 0, Accepts(DecodeInputBatch)},
       {"a run past the frame count", batch, counts + 3, 200, Accepts(DecodeInputBatch)},
+      // The last run: no bytes follow it, so only the count can refuse it.
+      {"the last run past the frame count", batch, batch.size() - 1, 2, Accepts(DecodeInputBatch)},
       {"an input bit that does not exist", batch, counts + 2, 0x80, Accepts(DecodeInputBatch)},
       {"token 0", batch, 1, 0, nullptr},
       {"unknown transfer", chunk, chunkWhat, 9, Accepts(DecodeStateChunk)},

@@ -67,9 +67,9 @@ std::vector<std::string> LinesWith(const std::string& text, const std::string& p
 
 TEST(NetplaySession, ForcedDivergenceIsFoundWithin60FramesAndRepairedByTheHostsState) {
   testing::TempWorkDir dir;
-  // The hook flips the lowest bit of crew 1's ammunition; while that is
-  // full the game clamps it back and nothing diverges, so the change comes
-  // late enough for the autopilot to have shot (seed 13).
+  // The hook adds 1 to player 1's score on the guest after that frame;
+  // nothing resets the score, so the games differ from then on and the next
+  // digest check must see it.
   constexpr int kDivergeAt = 2000;
   SessionSetup s;
   s.name = "ForcedDivergence";
@@ -122,7 +122,10 @@ TEST(NetplaySession, LinkCutPastTheLimitEndsBothSidesWithTheMessage) {
   for (const testing::SideResult* side : {&r.host, &r.guest}) {
     EXPECT_FALSE(side->timed_out) << *side;
     EXPECT_EQ(side->status, 1) << *side;
-    EXPECT_FALSE(side->line.found) << "no session end was printed: " << *side;
+    // The end line tells scripts that the game was lost, and after how much.
+    ASSERT_TRUE(side->line.found) << *side;
+    EXPECT_EQ(side->line.outcome, "lost") << *side;
+    EXPECT_GT(side->line.frames, 0) << *side;
     EXPECT_FALSE(LinesWith(side->out + side->err, "connection lost").empty()) << *side;
   }
 }
@@ -205,7 +208,7 @@ std::vector<std::vector<uint8_t>> Garbage(int count) {
       net::Encode(net::Ack{stranger, 100, {}}),
       net::Encode(net::DigestCheck{stranger, 60, 0xbad}),
       net::Encode(net::Control{stranger, net::ControlCode::Leave, 0}),
-      net::Encode(net::Control{stranger, net::ControlCode::Pause, 0}),
+      net::Encode(net::Control{stranger, net::ControlCode::ChunkAck, 4096}),
   };
   for (int i = 0; i < count; ++i) {
     if (i % 4 == 0) {

@@ -254,7 +254,7 @@ bool DecodeStateChunk(const uint8_t* data, size_t size, StateChunk& out) {
   Reader r(data, size, MessageKind::StateChunk);
   if (!GetTag(r, out.tag)) return false;
   const uint8_t what = r.U8();
-  if (what < static_cast<uint8_t>(TransferKind::Start) || what > static_cast<uint8_t>(TransferKind::Resume))
+  if (what < static_cast<uint8_t>(TransferKind::Start) || what > static_cast<uint8_t>(TransferKind::Resync))
     return false;
   out.what = static_cast<TransferKind>(what);
   out.frame = r.U32();
@@ -271,7 +271,7 @@ bool DecodeControl(const uint8_t* data, size_t size, Control& out) {
   Reader r(data, size, MessageKind::Control);
   if (!GetTag(r, out.tag)) return false;
   const uint8_t code = r.U8();
-  if (code < static_cast<uint8_t>(ControlCode::Leave) || code > static_cast<uint8_t>(ControlCode::Finished))
+  if (code < static_cast<uint8_t>(ControlCode::Leave) || code > static_cast<uint8_t>(ControlCode::EndSeen))
     return false;
   out.code = static_cast<ControlCode>(code);
   out.arg = r.U32();

@@ -13,7 +13,9 @@
 
 namespace px::net {
 
-constexpr uint16_t kProtocolVersion = 1;
+// 2: whole states travel compressed and acknowledged; an outage resumes
+// from the inputs alone.
+constexpr uint16_t kProtocolVersion = 2;
 // No message is longer: a datagram that is, is dropped unread.
 constexpr size_t kMaxMessageBytes = 17 * 1024;
 constexpr size_t kMaxVersionLength = 64;
@@ -29,8 +31,8 @@ enum class MessageKind : uint8_t {
   Inputs = 4,       // one player's input frames, unacknowledged ones repeated
   Ack = 5,          // the frames received, with nothing to send
   DigestCheck = 6,  // the play digest of a confirmed frame
-  StateChunk = 7,   // part of a whole game state (start, resync, resume)
-  Control = 8,      // leave, pause, ready, resume request
+  StateChunk = 7,   // part of a whole game state, compressed (start, resync)
+  Control = 8,      // leave, ready, chunk acknowledged, finished
 };
 
 // One frame of one player's input: the bits of FrameBit.
@@ -108,23 +110,22 @@ struct DigestCheck {
 enum class TransferKind : uint8_t {
   Start = 1,    // the next game's start (a demo header, see demo_file.h)
   Resync = 2,   // the host's whole state after a digest mismatch
-  Resume = 3,   // the host's whole state after the link came back
 };
 struct StateChunk {
   SessionTag tag;
   TransferKind what = TransferKind::Start;
   uint32_t frame = 0;    // the frame the state belongs to
-  uint32_t total = 0;    // bytes of the whole state, 1..kMaxStateBytes
+  uint32_t total = 0;    // bytes of the whole compressed state, 1..kMaxStateBytes
   uint32_t offset = 0;   // of this chunk; offset + bytes.size() <= total
   std::vector<uint8_t> bytes;   // 1..kMaxStateChunkBytes
 };
 
 enum class ControlCode : uint8_t {
-  Leave = 1,          // the player pressed ESC: the session is over
-  Pause = 2,          // play stands still (no packets for too long)
-  Ready = 3,          // a transfer was loaded; play may go on from arg = its frame
-  ResumeRequest = 4,  // the link is back: send the state to resume from
-  Finished = 5,       // this machine's game is over, confirmed, after arg frames
+  Leave = 1,      // the player pressed ESC: the session is over
+  Ready = 2,      // a transfer was loaded; play may go on from arg = its frame
+  ChunkAck = 3,   // arg bytes of the transfer under way have arrived
+  Finished = 4,   // this machine's game is over, confirmed, after arg frames
+  EndSeen = 5,    // the other's Finished (of arg frames) has arrived
 };
 struct Control {
   SessionTag tag;

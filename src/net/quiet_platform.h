@@ -1,9 +1,9 @@
 // The platform an online game runs on: forwards every call to the real one,
-// but while frames are simulated again after a correction it draws and
+// but while frames are simulated again after a rollback it draws and
 // presents nothing and starts no sound or music call twice. Each sound a
 // frame starts is remembered with the frame; the same sound started again by
 // the same frame on its re-run gets the channel it already plays on. A sound
-// the correction no longer starts plays on (it is short). The machine's own
+// the rollback no longer starts plays on (it is short). The machine's own
 // sound setting mutes it here, since the game plays with the host's.
 #pragma once
 
@@ -21,7 +21,10 @@ class QuietPlatform : public Platform {
 
   // The frame of play now running (forward or again); calls are remembered
   // from now on until StopTracking.
-  void SetFrame(uint32_t frame) { frame_ = frame, tracking_ = true; }
+  void SetFrame(uint32_t frame) {
+    frame_ = frame;
+    tracking_ = true;
+  }
   // Outside the frames of play nothing runs again: forgets all, remembers nothing.
   void StopTracking();
   // Frames from `frame` on run again until EndRerun.

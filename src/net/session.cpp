@@ -47,25 +47,25 @@ Session::~Session() = default;
 void Session::Service(uint32_t nowMs) {
   now_ = nowMs;
   if (stage_ == Stage::Ended) return;
-  if (!heardAny_) lastHeard_ = nowMs, heardAny_ = true;
-  uint32_t rollbackFrom = UINT32_MAX;
+  if (!heardAny_) {
+    lastHeard_ = nowMs;
+    heardAny_ = true;
+  }
+  rollbackFrom_ = UINT32_MAX;
   std::vector<uint8_t> m;
   for (int n = 0; n < kMaxMessagesPerService && stage_ != Stage::Ended && link_.Receive(m); ++n) {
-    lastHeard_ = nowMs;
-    Receive(m, rollbackFrom);
+    Heard();
+    Receive(m);
   }
   if (stage_ == Stage::Ended) return;
-  silentMs_ = nowMs - lastHeard_;
-  const bool wasLost = lost_;
-  lost_ = silentMs_ >= kLostAfterMs;
-  if (lost_ && !wasLost) Log("netplay: connection lost, waiting");
-  if (!lost_ && wasLost) {
-    Log("netplay: connection back after " + std::to_string(silentMs_) + " ms");
-    if (options_.host && stage_ == Stage::Playing && options_.codec.encode) resumeDue_ = true;
+  WatchSilence();
+  if (stage_ == Stage::Ended) return;
+  if (rollbackFrom_ < frame_ && stage_ == Stage::Playing) Rollback(rollbackFrom_);
+  if (stage_ == Stage::Playing) {
+    RecordConfirmed();
+    CheckDigests();
   }
-  if (!link_.Open() || silentMs_ >= kGiveUpAfterMs) return EndSession(SessionEnd::Lost);
-  if (rollbackFrom < frame_ && stage_ == Stage::Playing) Rollback(rollbackFrom);
-  if (stage_ == Stage::Playing) RecordConfirmed(), CheckDigests();
+  sender_.Pump(link_);
   if (nowMs - lastSent_ >= kKeepAliveMs) {
     // A finished game still owes the other its last inputs, if they were lost.
     if (inGame()) SendInputs();
@@ -73,7 +73,33 @@ void Session::Service(uint32_t nowMs) {
   }
 }
 
-void Session::Receive(const std::vector<uint8_t>& m, uint32_t& rollbackFrom) {
+// A message came: after an outage, play goes on from the inputs each side
+// still holds (the other's repeat from the last frame acknowledged).
+void Session::Heard() {
+  if (lost_) {
+    Log("netplay: connection back after " + std::to_string(now_ - lastHeard_) + " ms");
+    lost_ = false;
+    ++stats_.resumes;
+  }
+  lastHeard_ = now_;
+}
+
+void Session::WatchSilence() {
+  silentMs_ = now_ - lastHeard_;
+  if (!lost_ && silentMs_ >= kLostAfterMs) {
+    lost_ = true;
+    Log("netplay: connection lost, waiting");
+  }
+  // Both games are over: the other may have gone before its word that it
+  // heard this one's end could come.
+  if (stage_ == Stage::Finishing && peerFinished_ && (lost_ || !link_.Open())) {
+    stage_ = Stage::Lobby;
+    return;
+  }
+  if (!link_.Open() || silentMs_ >= kGiveUpAfterMs) EndSession(SessionEnd::Lost);
+}
+
+void Session::Receive(const std::vector<uint8_t>& m) {
   MessageKind kind;
   bool ok = PeekKind(m.data(), m.size(), kind);
   if (ok) {
@@ -81,7 +107,10 @@ void Session::Receive(const std::vector<uint8_t>& m, uint32_t& rollbackFrom) {
       case MessageKind::Inputs: {
         InputBatch b;
         ok = DecodeInputBatch(m.data(), m.size(), b) && Mine(b.tag);
-        if (ok) OnClock(b.clock), OnInputs(b, rollbackFrom);
+        if (ok) {
+          OnClock(b.clock);
+          OnInputs(b);
+        }
         break;
       }
       case MessageKind::Ack: {
@@ -89,7 +118,7 @@ void Session::Receive(const std::vector<uint8_t>& m, uint32_t& rollbackFrom) {
         ok = DecodeAck(m.data(), m.size(), a) && Mine(a.tag);
         if (ok) {
           OnClock(a.clock);
-          peerAck_ = std::max(peerAck_, std::min<uint32_t>(a.ack, static_cast<uint32_t>(local_.size())));
+          OnAck(a.ack);
         }
         break;
       }
@@ -133,46 +162,35 @@ void Session::OnClock(const Clock& c) {
   stats_.rttMs = stats_.rttMs == 0 ? sample : (stats_.rttMs * 7 + sample) / 8;
 }
 
-void Session::OnInputs(const InputBatch& b, uint32_t& rollbackFrom) {
+void Session::OnAck(uint32_t ack) { peerAck_ = std::max(peerAck_, std::min(ack, timeline_.localCount())); }
+
+void Session::OnInputs(const InputBatch& b) {
   if (!inGame()) return;
-  peerAck_ = std::max(peerAck_, std::min<uint32_t>(b.ack, static_cast<uint32_t>(local_.size())));
-  const uint32_t known = static_cast<uint32_t>(remote_.size());
-  if (b.firstFrame > known || b.firstFrame + b.inputs.size() > frame_ + kFarAhead) {
+  OnAck(b.ack);
+  if (b.firstFrame > timeline_.remoteCount() || b.firstFrame + b.inputs.size() > frame_ + kFarAhead) {
     ++stats_.dropped;
     return;
   }
-  for (uint32_t f = b.firstFrame; f < b.firstFrame + b.inputs.size(); ++f) {
-    if (f < remote_.size()) continue;   // a repeat
-    const FrameInput in = b.inputs[f - b.firstFrame];
-    remote_.push_back(in);
-    if (f >= base_ && f < used_.size() && used_[f] != in) rollbackFrom = std::min(rollbackFrom, f);
-  }
+  rollbackFrom_ = std::min(rollbackFrom_, timeline_.AddRemote(b.firstFrame, b.inputs));
 }
 
 void Session::OnDigest(const DigestCheck& d) {
   if (d.frame == 0 || d.frame > frame_ + kFarAhead) return;
   // Compared once the inputs that came with it have corrected this game.
-  peerDigests_[d.frame] = d.digest;
+  digests_.AddPeer(d.frame, d.digest);
 }
 
 void Session::OnChunk(const StateChunk& c) {
-  Transfer& t = incoming_;
-  if (c.offset == 0) {
-    t = Transfer{c.what, c.tag.game, c.frame, c.total, {}};
-    t.bytes.reserve(c.total);
+  if (options_.host) return void(++stats_.dropped);   // only the host sends states
+  Transfer t;
+  switch (receiver_.OnChunk(c, link_, t)) {
+    case TransferReceiver::Result::Partial: break;
+    case TransferReceiver::Result::Refused: ++stats_.dropped; break;
+    case TransferReceiver::Result::Done: OnTransfer(t); break;
   }
-  if (c.what != t.what || c.tag.game != t.game || c.frame != t.frame || c.total != t.total ||
-      c.offset != t.bytes.size()) {
-    ++stats_.dropped;
-    t = Transfer{};
-    return;
-  }
-  t.bytes.insert(t.bytes.end(), c.bytes.begin(), c.bytes.end());
-  if (t.bytes.size() == t.total) OnTransfer(t);
 }
 
-void Session::OnTransfer(Transfer& t) {
-  if (options_.host) return void(++stats_.dropped);   // only the host sends states
+void Session::OnTransfer(const Transfer& t) {
   if (t.what == TransferKind::Start) {
     Demo demo;
     std::string why;
@@ -197,18 +215,26 @@ void Session::OnControl(const Control& c) {
       if (stage_ == Stage::Starting) stage_ = Stage::Playing;
       waitingForReady_ = false;
       // The guest's digests of frames past the state it loaded were of its own game.
-      peerDigests_.erase(peerDigests_.upper_bound(c.arg), peerDigests_.end());
+      digests_.ForgetPeerAfter(c.arg);
       break;
+    case ControlCode::ChunkAck:
+      if (options_.host) sender_.OnAck(c.tag.game, c.arg);
+      break;
+    // The end is agreed in four messages: each machine's Finished, and each
+    // one's word that it heard the other's. A machine counts the game over
+    // with both, so that it stays to repeat its Finished until it is heard.
     case ControlCode::Finished:
       if (c.tag.game != game_) break;
       peerFinished_ = true;
       peerFinishedAt_ = c.arg;
-      if (stage_ == Stage::Finishing) stage_ = Stage::Lobby;
+      SendControl(ControlCode::EndSeen, c.arg);
+      EndAgreed();
       break;
-    case ControlCode::ResumeRequest:
-      if (options_.host && stage_ == Stage::Playing && options_.codec.encode) resumeDue_ = true;
+    case ControlCode::EndSeen:
+      if (c.tag.game != game_) break;
+      peerSawEnd_ = true;
+      EndAgreed();
       break;
-    case ControlCode::Pause: break;
   }
 }
 
@@ -231,18 +257,8 @@ void Session::StartGame(uint32_t seed) {
   // The start travels as a demo file of one empty frame (a demo has at least one).
   DemoEncoder start;
   start.Add(DemoFrame{});
-  const std::vector<uint8_t> bytes = start.Finish(h);
-  for (size_t at = 0; at < bytes.size(); at += kMaxStateChunkBytes) {
-    StateChunk c;
-    c.tag = Tag();
-    c.what = TransferKind::Start;
-    c.frame = options_.frameLimit;
-    c.total = static_cast<uint32_t>(bytes.size());
-    c.offset = static_cast<uint32_t>(at);
-    c.bytes.assign(bytes.begin() + static_cast<long>(at),
-                   bytes.begin() + static_cast<long>(std::min(bytes.size(), at + kMaxStateChunkBytes)));
-    link_.Send(Encode(c), true);
-  }
+  sender_.Begin(Transfer{TransferKind::Start, game_, options_.frameLimit, start.Finish(h)}, options_.token);
+  sender_.Pump(link_);
   BeginGame(h, options_.frameLimit);
   stage_ = Stage::Starting;
   Log("netplay: game " + std::to_string(game_) + " starts, seed " + std::to_string(seed));
@@ -268,15 +284,11 @@ void Session::BeginGame(const DemoHeader& h, uint32_t frameLimit) {
   g_.shell.pendingState = 0;
 
   frame_ = 0;
-  local_.assign(static_cast<size_t>(options_.delay), 0);
-  remote_.clear();
-  used_.clear();
+  timeline_.Reset(options_.delay);
+  rollbackFrom_ = UINT32_MAX;
   peerAck_ = 0;
-  base_ = 0;
-  gameOver_ = peerFinished_ = resyncDue_ = resumeDue_ = waitingForReady_ = false;
-  ownDigests_.clear();
-  peerDigests_.clear();
-  checkedUpTo_ = 0;
+  gameOver_ = peerFinished_ = peerSawEnd_ = resyncDue_ = waitingForReady_ = false;
+  digests_.RestartAfter(0);
   recording_ = DemoEncoder{};
   recorded_ = 0;
   quiet_.StopTracking();
@@ -286,15 +298,15 @@ void Session::BeginGame(const DemoHeader& h, uint32_t frameLimit) {
 bool Session::ReadyForFrame() {
   if (stage_ != Stage::Playing || lost_ || waitingForReady_) return false;
   const bool confirmed = Confirmed() == frame_;
-  if (resyncDue_ || resumeDue_) {
-    if (confirmed) SendState(resyncDue_ ? TransferKind::Resync : TransferKind::Resume);
+  if (resyncDue_) {
+    if (confirmed) SendState();
     return false;
   }
   if (gameOver_ || (frameLimit_ > 0 && frame_ >= frameLimit_)) {
     if (confirmed) FinishGame();
     return false;
   }
-  if (frame_ >= remote_.size() + kRollbackWindow) return false;
+  if (frame_ >= timeline_.remoteCount() + kRollbackWindow) return false;
   Save(g_, Slot(frame_));
   quiet_.SetFrame(frame_);
   quiet_.Forget(frame_ >= kRing ? frame_ - kRing : 0);
@@ -309,14 +321,11 @@ void Session::Filter(const Game&, RawInput& raw) {
   if (f12 && !f12Down_) overlayAsked_ = true;
   escDown_ = esc;
   f12Down_ = f12;
-  // After a correction that ended the game early and one that undid it, the
+  // After a rollback that ended the game early and one that undid it, the
   // input of this frame may have been decided (and sent) already.
-  if (local_.size() <= frame_ + static_cast<size_t>(options_.delay))
-    local_.push_back(LocalInput(raw, own_.KeyBindings[1], header_.KeyBindings));
-  const FrameInput remote = RemoteFor(frame_);
-  used_.resize(frame_);
-  used_.push_back(remote);
-  raw = FrameRaw(frame_, remote);
+  if (timeline_.localCount() <= frame_ + static_cast<uint32_t>(options_.delay))
+    timeline_.AddLocal(LocalInput(raw, own_.KeyBindings[1], header_.KeyBindings));
+  raw = FrameRaw(frame_, timeline_.Use(frame_));
   SendInputs();
 }
 
@@ -353,28 +362,23 @@ void Session::AfterFrame(uint32_t frame) {
 }
 
 RawInput Session::FrameRaw(uint32_t frame, FrameInput remote) const {
-  const FrameInput mine = local_[frame];
+  const FrameInput mine = timeline_.Local(frame);
   return options_.host ? ComposeInput(mine, remote, header_.KeyBindings)
                        : ComposeInput(remote, mine, header_.KeyBindings);
 }
 
-FrameInput Session::RemoteFor(uint32_t frame) const {
-  if (frame < remote_.size()) return remote_[frame];
-  return remote_.empty() ? 0 : remote_.back();
-}
-
-uint32_t Session::Confirmed() const { return std::min<uint32_t>(frame_, static_cast<uint32_t>(remote_.size())); }
-
 int Session::framesAhead() const {
   if (stage_ != Stage::Playing) return 0;
   const int rttFrames = static_cast<int>(stats_.rttMs * 60 / 1000);
-  return static_cast<int>(frame_) - static_cast<int>(remote_.size()) - rttFrames / 2;
+  return static_cast<int>(frame_) - static_cast<int>(timeline_.remoteCount()) - rttFrames / 2;
 }
 
+// Loads the state saved before frame `from` and advances again to the frame
+// the game was at, saving each frame's state anew.
 void Session::Rollback(uint32_t from) {
   const uint32_t to = frame_;
-  if (to - from >= kRing) {   // cannot happen: the game waits first
-    Log("netplay: correction beyond the window, frame " + std::to_string(from));
+  if (from < timeline_.base() || to - from >= kRing) {   // cannot happen: the game waits first
+    Log("netplay: rollback beyond the window, frame " + std::to_string(from));
     return EndSession(SessionEnd::Failed);
   }
   Restore(Slot(from), g_);
@@ -382,7 +386,7 @@ void Session::Rollback(uint32_t from) {
   uint32_t f = from;
   for (; f < to; ++f) {
     if (f != from) Save(g_, Slot(f));
-    RunAgain(f);
+    AdvanceAgain(f);
     if (!InGameScreens(g_)) {
       ++f;
       break;
@@ -390,7 +394,7 @@ void Session::Rollback(uint32_t from) {
   }
   quiet_.EndRerun();
   frame_ = f;
-  used_.resize(f);
+  timeline_.Forget(f);
   gameOver_ = !InGameScreens(g_);
   ++stats_.rollbacks;
   stats_.rolledBackFrames += to - from;
@@ -398,11 +402,9 @@ void Session::Rollback(uint32_t from) {
 }
 
 // One frame again, as a main-loop pass runs it, without the drawing.
-void Session::RunAgain(uint32_t frame) {
+void Session::AdvanceAgain(uint32_t frame) {
   quiet_.SetFrame(frame);
-  const FrameInput remote = RemoteFor(frame);
-  if (frame < used_.size()) used_[frame] = remote;
-  TrackInput(g_, FrameRaw(frame, remote));
+  TrackInput(g_, FrameRaw(frame, timeline_.Use(frame)));
   ApplyPendingState(g_);
   RunStateBlocks(g_);
   AfterFrame(frame);
@@ -421,7 +423,7 @@ void Session::RecordConfirmed() {
   if (options_.recordFile.empty()) return;
   for (const uint32_t confirmed = Confirmed(); recorded_ < confirmed; ++recorded_) {
     DemoFrame f;
-    f.raw = FrameRaw(recorded_, remote_[recorded_]);
+    f.raw = FrameRaw(recorded_, timeline_.Remote(recorded_));
     recording_.Add(f);
   }
 }
@@ -437,38 +439,22 @@ uint64_t Session::DigestAfter(uint32_t frames) {
   return d;
 }
 
-// Each 60th frame's digest, once it is confirmed (never again after a
-// correction, never inside one), goes to the other machine; a difference is
-// logged on both, and the host sends its state.
+// A difference is logged on both machines, and the host sends its state.
 void Session::CheckDigests() {
   const uint32_t confirmed = Confirmed();
-  for (uint32_t c = (checkedUpTo_ / kDigestInterval + 1) * kDigestInterval; c <= confirmed; c += kDigestInterval) {
-    checkedUpTo_ = c;
+  for (const uint32_t c : digests_.TakeDue(confirmed)) {
     if (frame_ - c >= kRing) continue;   // cannot happen: the game waits first
     const uint64_t d = DigestAfter(c);
-    ownDigests_[c] = d;
+    digests_.AddOwn(c, d);
     link_.Send(Encode(DigestCheck{Tag(), c, d}), true);
   }
-  for (auto it = ownDigests_.begin(); it != ownDigests_.end() && it->first <= confirmed;) {
-    const uint32_t frame = it->first;
-    auto peer = peerDigests_.find(frame);
-    if (peer == peerDigests_.end()) {
-      ++it;
-      continue;
-    }
-    if (peer->second != it->second) {
-      const uint64_t host = options_.host ? it->second : peer->second;
-      const uint64_t guest = options_.host ? peer->second : it->second;
-      Log("netplay: digest mismatch after frame " + std::to_string(frame) + ": host " + DigestHex(host) + " guest " +
-          DigestHex(guest));
-      if (options_.host && options_.codec.encode) resyncDue_ = true;
-    }
-    peerDigests_.erase(peer);
-    it = ownDigests_.erase(it);
+  for (const DigestChecks::Mismatch& m : digests_.Compare(confirmed)) {
+    const uint64_t host = options_.host ? m.own : m.peer;
+    const uint64_t guest = options_.host ? m.peer : m.own;
+    Log("netplay: digest mismatch after frame " + std::to_string(m.frame) + ": host " + DigestHex(host) + " guest " +
+        DigestHex(guest));
+    if (options_.host && options_.codec.encode) resyncDue_ = true;
   }
-  // Digests the other machine will never answer (it was given a new state).
-  while (peerDigests_.size() > 16) peerDigests_.erase(peerDigests_.begin());
-  while (ownDigests_.size() > 16) ownDigests_.erase(ownDigests_.begin());
 }
 
 void Session::FinishGame() {
@@ -487,9 +473,14 @@ void Session::FinishGame() {
   LeaveForMainMenu(g_, own_);
   quiet_.SetMuted(false);
   quiet_.StopTracking();
-  stage_ = peerFinished_ ? Stage::Lobby : Stage::Finishing;
+  stage_ = Stage::Finishing;
   if (peerFinished_ && peerFinishedAt_ != frame_)
     Log("netplay: the other game ended after " + std::to_string(peerFinishedAt_) + " frames");
+  EndAgreed();
+}
+
+void Session::EndAgreed() {
+  if (stage_ == Stage::Finishing && peerFinished_ && peerSawEnd_) stage_ = Stage::Lobby;
 }
 
 void Session::Leave() {
@@ -501,6 +492,11 @@ void Session::Leave() {
 void Session::EndSession(SessionEnd why) {
   if (stage_ == Stage::Ended) return;
   const bool playing = inGame() && InGameScreens(g_);
+  if (why == SessionEnd::Lost && (stage_ == Stage::Playing || stage_ == Stage::Starting)) {
+    outcome_ = "lost";
+    lastFrames_ = frame_;
+    lastDigest_ = Digest();
+  }
   stage_ = Stage::Ended;
   end_ = why;
   inPass_ = false;
@@ -511,28 +507,19 @@ void Session::EndSession(SessionEnd why) {
 
 // ---------------------------------------------------------------- whole states
 
-void Session::SendState(TransferKind what) {
-  resyncDue_ = resumeDue_ = false;
+void Session::SendState() {
+  resyncDue_ = false;
   const std::vector<uint8_t> bytes = options_.codec.encode(g_);
-  for (size_t at = 0; at < bytes.size(); at += kMaxStateChunkBytes) {
-    StateChunk c;
-    c.tag = Tag();
-    c.what = what;
-    c.frame = frame_;
-    c.total = static_cast<uint32_t>(bytes.size());
-    c.offset = static_cast<uint32_t>(at);
-    c.bytes.assign(bytes.begin() + static_cast<long>(at),
-                   bytes.begin() + static_cast<long>(std::min(bytes.size(), at + kMaxStateChunkBytes)));
-    link_.Send(Encode(c), true);
-  }
+  const size_t packed = sender_.Begin(Transfer{TransferKind::Resync, game_, frame_, bytes}, options_.token);
+  sender_.Pump(link_);
   waitingForReady_ = true;
-  ++(what == TransferKind::Resume ? stats_.resumes : stats_.resyncs);
-  Log("netplay: sent the whole state at frame " + std::to_string(frame_) + " (" + std::to_string(bytes.size()) +
-      " bytes)");
+  ++stats_.resyncs;
+  Log("netplay: sending the whole state at frame " + std::to_string(frame_) + " (" + std::to_string(packed) +
+      " bytes, " + std::to_string(bytes.size()) + " unpacked)");
 }
 
 // The host's state of frame t.frame replaces this one; the frames this
-// machine has run past it run again from it.
+// machine has run past it are advanced again from it.
 void Session::LoadState(const Transfer& t) {
   if (!options_.codec.decode || t.frame > frame_ + kFarAhead || (frame_ > t.frame && frame_ - t.frame >= kRing)) {
     Log("netplay: the host's state cannot be used here");
@@ -544,43 +531,44 @@ void Session::LoadState(const Transfer& t) {
     return EndSession(SessionEnd::Failed);
   }
   for (int i : kLocalSettings) g_.Settings[i] = own_.Settings[i];
-  ++(t.what == TransferKind::Resume ? stats_.resumes : stats_.resyncs);
+  ++stats_.resyncs;
   Log("netplay: loaded the host's state of frame " + std::to_string(t.frame));
   const uint32_t to = frame_;
-  base_ = t.frame;
-  while (local_.size() < base_ + static_cast<size_t>(options_.delay)) local_.push_back(0);
-  ownDigests_.erase(ownDigests_.upper_bound(base_), ownDigests_.end());
-  checkedUpTo_ = base_;
-  if (to > base_) {
-    // The frames run past the host's state run again from it.
-    Save(g_, Slot(base_));
-    Rollback(base_);
+  const uint32_t base = t.frame;
+  // Mispredictions found before it were of the game it replaces.
+  rollbackFrom_ = UINT32_MAX;
+  timeline_.SetBase(base);
+  timeline_.PadLocal(base + static_cast<uint32_t>(options_.delay));
+  digests_.RestartAfter(base);
+  if (to > base) {
+    Save(g_, Slot(base));
+    Rollback(base);
   } else {
-    frame_ = base_;
-    used_.resize(frame_);
+    frame_ = base;
+    timeline_.Forget(frame_);
   }
   gameOver_ = !InGameScreens(g_);
-  SendControl(ControlCode::Ready, base_);
+  SendControl(ControlCode::Ready, base);
 }
 
 // ---------------------------------------------------------------- sending
 
 void Session::SendInputs() {
-  const uint32_t known = static_cast<uint32_t>(local_.size());
+  const uint32_t known = timeline_.localCount();
   if (peerAck_ >= known) return SendAck();
   InputBatch b;
   b.tag = Tag();
   b.firstFrame = peerAck_;
   const uint32_t count = std::min<uint32_t>(known - peerAck_, kMaxBatchFrames);
-  b.inputs.assign(local_.begin() + peerAck_, local_.begin() + peerAck_ + count);
-  b.ack = static_cast<uint32_t>(remote_.size());
+  b.inputs.assign(timeline_.local().begin() + peerAck_, timeline_.local().begin() + peerAck_ + count);
+  b.ack = timeline_.remoteCount();
   b.clock = TakeClock();
   link_.Send(Encode(b), false);
   lastSent_ = now_;
 }
 
 void Session::SendAck() {
-  Ack a{Tag(), static_cast<uint32_t>(remote_.size()), TakeClock()};
+  Ack a{Tag(), timeline_.remoteCount(), TakeClock()};
   link_.Send(Encode(a), false);
   lastSent_ = now_;
 }

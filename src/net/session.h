@@ -2,28 +2,35 @@
 // frame by frame, with rollback. It drives the one play step as a demo
 // player does: an input filter that gives each frame the two players'
 // input, and a pass hook that moves on to the next frame. Before each frame
-// it copies the simulation's state; when the other player's true input
-// differs from the one predicted (the last known), it goes back to that
-// frame and runs the frames again before the next one is drawn. The world,
-// crew and aliens never know.
+// it saves the simulation's state; when the other player's true input
+// differs from the one predicted (the last known), it rolls back: loads
+// that frame's state and advances again to the frame it was at, before the
+// next one is drawn. The world, crew and aliens never know.
+//
+// Around that core: the input timeline (input_timeline.h), the digest
+// checks (digest_checks.h) and the whole states sent for a game's start or
+// a resync (state_transfer.h). An outage stops play at the rollback window;
+// once messages come again each side sends the inputs the other still
+// lacks, and play goes on where it stood.
 //
 // The host is player 1 and starts every game; the guest is player 2.
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "demo/demo_file.h"
 #include "demo/demo_game.h"
 #include "game.h"
+#include "net/digest_checks.h"
+#include "net/input_timeline.h"
 #include "net/link.h"
 #include "net/protocol.h"
 #include "net/quiet_platform.h"
 #include "net/snapshot.h"
+#include "net/state_transfer.h"
 #include "shell/program.h"
 
 namespace px::net {
@@ -32,7 +39,6 @@ namespace px::net {
 // for; past that it waits.
 constexpr int kRollbackWindow = 8;
 constexpr int kMaxNetDelay = 8;
-constexpr uint32_t kDigestInterval = 60;   // confirmed frames between digest checks
 constexpr uint32_t kLostAfterMs = 2000;
 constexpr uint32_t kGiveUpAfterMs = 30000;
 
@@ -54,13 +60,13 @@ struct SessionOptions {
 };
 
 struct SessionStats {
-  uint32_t rollbacks = 0;        // corrections
-  uint32_t rolledBackFrames = 0; // frames simulated again
+  uint32_t rollbacks = 0;
+  uint32_t rolledBackFrames = 0; // frames advanced again
   uint32_t resyncs = 0;          // whole states sent or loaded after a digest mismatch
-  uint32_t resumes = 0;          // ... after the link came back
+  uint32_t resumes = 0;          // outages play came back from
   uint32_t dropped = 0;          // messages refused: malformed, foreign, stale or out of window
   uint32_t rttMs = 0;
-  uint32_t maxRollback = 0;      // the deepest correction, in frames
+  uint32_t maxRollback = 0;      // the deepest rollback, in frames
 };
 
 enum class SessionEnd { None, LocalLeft, PeerLeft, Lost, Failed };
@@ -72,8 +78,8 @@ class Session : public InputFilter, public PassHook {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  // Reads what arrived (a bounded number of messages), corrects the state
-  // where the other player's input was mispredicted, sends what is due.
+  // Reads what arrived (a bounded number of messages), rolls back where the
+  // other player's input was mispredicted, sends what is due.
   void Service(uint32_t nowMs);
   // Host: starts the next game from `seed` (the guest follows).
   void StartGame(uint32_t seed);
@@ -84,7 +90,7 @@ class Session : public InputFilter, public PassHook {
   void Leave();
 
   void Filter(const Game& g, RawInput& raw) override;
-  // With the F12 overlay on: round-trip time, corrections and resyncs.
+  // With the F12 overlay on: round-trip time, rollbacks and resyncs.
   void BeforePresent(Game& g) override;
   void AfterPass(Game& g) override;
 
@@ -100,7 +106,8 @@ class Session : public InputFilter, public PassHook {
   // Frames this machine has run beyond the other's last input it has.
   int framesAhead() const;
 
-  // The last finished game.
+  // The last game that finished, or the one the connection was lost in
+  // (outcome "lost", its frames so far).
   const std::string& outcome() const { return outcome_; }
   uint32_t frames() const { return lastFrames_; }
   uint64_t digest() const { return lastDigest_; }
@@ -111,35 +118,32 @@ class Session : public InputFilter, public PassHook {
 
  private:
   enum class Stage { Lobby, Starting, Playing, Finishing, Ended };
-  struct Transfer {
-    TransferKind what = TransferKind::Start;
-    uint16_t game = 0;
-    uint32_t frame = 0, total = 0;
-    std::vector<uint8_t> bytes;
-  };
 
-  void Receive(const std::vector<uint8_t>& m, uint32_t& rollbackFrom);
-  void OnInputs(const InputBatch& b, uint32_t& rollbackFrom);
+  void Receive(const std::vector<uint8_t>& m);
+  void OnInputs(const InputBatch& b);
+  void OnAck(uint32_t ack);
   void OnClock(const Clock& c);
   void OnDigest(const DigestCheck& d);
   void OnChunk(const StateChunk& c);
   void OnControl(const Control& c);
-  void OnTransfer(Transfer& t);
+  void OnTransfer(const Transfer& t);
+  void Heard();
+  void WatchSilence();
 
   void BeginGame(const DemoHeader& header, uint32_t frameLimit);
   void Rollback(uint32_t from);
-  void RunAgain(uint32_t frame);
+  void AdvanceAgain(uint32_t frame);
   void AfterFrame(uint32_t frame);
   RawInput FrameRaw(uint32_t frame, FrameInput remote) const;
-  FrameInput RemoteFor(uint32_t frame) const;
-  uint32_t Confirmed() const;
+  uint32_t Confirmed() const { return timeline_.Confirmed(frame_); }
   void RecordConfirmed();
   void CheckDigests();
   uint64_t DigestAfter(uint32_t frames);
   void FinishGame();
+  void EndAgreed();
   void EndSession(SessionEnd why);
   void LoadState(const Transfer& t);
-  void SendState(TransferKind what);
+  void SendState();
 
   void SendInputs();
   void SendAck();
@@ -160,32 +164,35 @@ class Session : public InputFilter, public PassHook {
   Stage stage_ = Stage::Lobby;
   SessionEnd end_ = SessionEnd::None;
 
+  // The game under way.
   uint16_t game_ = 0;
   DemoHeader header_;
   uint32_t frameLimit_ = 0;
   uint32_t frame_ = 0;                  // frames run in this game
-  uint32_t base_ = 0;                   // no correction goes back before it (a loaded state)
-  std::vector<FrameInput> local_, remote_, used_;
+  InputTimeline timeline_;
+  uint32_t rollbackFrom_ = UINT32_MAX;  // the first mispredicted frame found in this service
   std::unique_ptr<Snapshot[]> ring_;
   std::unique_ptr<Snapshot> scratch_;
   bool inPass_ = false;
   bool stale_ = false;                  // the message being read belongs to another game
   bool gameOver_ = false;               // the game has left its screens (not yet confirmed)
-  bool peerReady_ = false;
   bool peerFinished_ = false;
+  bool peerSawEnd_ = false;             // the other has heard that this game is over
   uint32_t peerFinishedAt_ = 0;
   uint32_t peerAck_ = 0;                // the first of our frames the other has not acknowledged
 
-  std::map<uint32_t, uint64_t> ownDigests_, peerDigests_;
-  uint32_t checkedUpTo_ = 0;            // digests of frames up to here were sent (or skipped)
+  // Digest checks and whole states.
+  DigestChecks digests_;
   bool resyncDue_ = false;              // host: send the state once it is confirmed
-  bool resumeDue_ = false;              // host: the same, the link having come back
   bool waitingForReady_ = false;        // host: the guest is loading a state
-  Transfer incoming_;
+  TransferSender sender_;
+  TransferReceiver receiver_;
 
+  // Local keys the session acts on.
   bool escDown_ = true, f12Down_ = true;  // seen up before they act
   bool leaveAsked_ = false, overlayAsked_ = false;
 
+  // The link's health.
   uint32_t now_ = 0, lastHeard_ = 0, lastSent_ = 0, silentMs_ = 0;
   bool lost_ = false;
   bool heardAny_ = false;

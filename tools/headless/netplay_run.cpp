@@ -8,8 +8,9 @@
 // SCRIPT, a list of `key down K...`, `key up K...`, `press K` and `frame N`
 // lines counted in frames of play (no script: the player does nothing).
 // Prints last "netplay: accomplished|failed|timeout frames=N digest HEX
-// rollbacks=R resyncs=S"; status 0 for the three, 1 when the connection was
-// refused, failed or lost, 2 for a bad command line.
+// rollbacks=R resyncs=S" ("netplay: lost ..." when the connection was lost
+// in a game, with its frames so far); status 0 for the three, 1 when the
+// connection was refused, failed or lost, 2 for a bad command line.
 //
 // Test hook: PX719_NET_DIVERGE_AT=FRAME adds 1 to player 1's score on this
 // side after that frame, so that the digest check and the resync can
@@ -270,6 +271,11 @@ int RunNetplay(int argc, char** argv) {
     }
   }
   const net::Session* s = net.session();
+  if (s && s->ended() && s->endReason() == net::SessionEnd::Lost && s->outcome() == "lost") {
+    PrintFigures(net);
+    std::cout << "netplay: lost frames=" << s->frames() << " digest " << DigestHex(s->digest())
+              << " rollbacks=" << s->stats().rollbacks << " resyncs=" << s->stats().resyncs << "\n";
+  }
   if (s && s->ended()) {
     std::cerr << "px719-headless: " << (s->endReason() == net::SessionEnd::PeerLeft ? "the other player left"
                                        : s->endReason() == net::SessionEnd::Lost  ? "the connection was lost"
