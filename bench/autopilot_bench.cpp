@@ -8,13 +8,13 @@
 #include <memory>
 
 #include "autopilot/autopilot.h"
-#include "shell/play.h"
-#include "crew/status_panel.h"
 #include "game.h"
 #include "input/input.h"
+#include "panel/status_panel.h"
 #include "platform/headless/headless_platform.h"
 #include "render/end_screens.h"
 #include "shell/assets.h"
+#include "shell/play.h"
 #include "shell/program.h"
 
 namespace px {

@@ -5,11 +5,11 @@
 #include <memory>
 
 #include "crew/crew.h"
-#include "shell/play.h"
-#include "crew/status_panel.h"
 #include "game.h"
+#include "panel/status_panel.h"
 #include "platform/headless/headless_platform.h"
 #include "shell/assets.h"
+#include "shell/play.h"
 #include "world/map.h"
 
 namespace px {

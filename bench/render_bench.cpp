@@ -8,6 +8,7 @@
 #include "../tests/platform_png.h"
 #include "platform/gfx.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/screenshot/sdl_replay.h"
 #include "platform/sdl/sdl_platform.h"
 
 namespace {
@@ -96,6 +97,7 @@ BENCHMARK(BM_RecordFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_SoftwareReplay(benchmark::State& state) {
   px::HeadlessPlatform platform;
+  platform.SetFrameReplay(px::MakeSdlReplay());
   px::Gfx gfx(&platform);
   const Pictures p = LoadPictures(gfx);
   DrawFrame(gfx, p);

@@ -13,8 +13,8 @@
 #include "render/hud.h"
 #include "render/instruments.h"
 #include "render/views.h"
+#include "settings/settings.h"
 #include "shell/assets.h"
-#include "ui/settings.h"
 #include "world/map.h"
 
 namespace {

@@ -1,6 +1,6 @@
 # The online tests: px719-netproxy (a UDP fault proxy, a test tool, not
-# installed) and the tests of tests/netplay_*.cpp, which run px719-headless
-# and px719 sessions through it, in a test program of their own.
+# installed) and the tests of tests/net/, which run px719-headless and px719
+# sessions through it, in a test program of their own.
 add_library(px719_netproxy_model STATIC
   ${CMAKE_SOURCE_DIR}/tools/netproxy/fault_model.cpp
   ${CMAKE_SOURCE_DIR}/tools/netproxy/options.cpp)
@@ -8,10 +8,12 @@ target_include_directories(px719_netproxy_model PUBLIC ${CMAKE_SOURCE_DIR}/tools
 add_executable(px719-netproxy ${CMAKE_SOURCE_DIR}/tools/netproxy/main.cpp)
 target_link_libraries(px719-netproxy PRIVATE px719_netproxy_model)
 
-file(GLOB PX_NETPLAY_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/netplay_*.cpp)
+file(GLOB PX_NETPLAY_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/net/*.cpp)
 add_executable(px719_netplay_tests ${PX_NETPLAY_TEST_SOURCES})
-target_link_libraries(px719_netplay_tests PRIVATE px719_netproxy_model px719_headless_platform
+target_link_libraries(px719_netplay_tests PRIVATE px719_netproxy_model px719_headless_platform px719_core
   GTest::gtest GTest::gtest_main)
+# The fixtures the online tests share with the others.
+target_include_directories(px719_netplay_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_compile_definitions(px719_netplay_tests PRIVATE
   PX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
   PX_HEADLESS_BIN="$<TARGET_FILE:px719-headless>"

@@ -9,10 +9,10 @@
 #include "fuzz_platform.h"
 #include "input/input.h"
 #include "input/keys.h"
+#include "settings/settings.h"
 #include "shell/assets.h"
 #include "shell/program.h"
 #include "ui/menus.h"
-#include "ui/settings.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "crew/status_panel.h"
 #include "demo/digest.h"
 #include "fuzz_platform.h"
+#include "panel/status_panel.h"
 #include "render/end_screens.h"
 #include "shell/assets.h"
 #include "shell/play.h"

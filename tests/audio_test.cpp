@@ -1,9 +1,9 @@
 // Music switching in the stream library's call order, and the effect gate.
 #include "audio/audio.h"
 
+#include "settings/settings.h"
 #include "shell/assets.h"
 #include "shell_fixture.h"
-#include "ui/settings.h"
 
 namespace px {
 namespace {

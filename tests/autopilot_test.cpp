@@ -7,22 +7,22 @@
 #include <memory>
 #include <string>
 
-#include "demo/digest.h"
-#include "state/invariants.h"
+#include "aliens/occupants.h"
 #include "autopilot/aiming.h"
 #include "autopilot/autopilot.h"
 #include "autopilot/route.h"
-#include "aliens/occupants.h"
 #include "crew/crew.h"
-#include "shell/play.h"
-#include "crew/status_panel.h"
+#include "demo/digest.h"
 #include "game.h"
 #include "headless_runner.h"
 #include "input/input.h"
+#include "panel/status_panel.h"
 #include "platform/headless/headless_platform.h"
 #include "render/end_screens.h"
 #include "shell/assets.h"
+#include "shell/play.h"
 #include "shell/program.h"
+#include "state/invariants.h"
 #include "world/map.h"
 
 namespace px {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "crew_fixture.h"
+#include "crew/doorway.h"
 #include "world/doors.h"
 
 namespace px {

@@ -6,7 +6,7 @@
 #include "render/end_screens.h"
 #include "render/text.h"
 #include "render_draw_log.h"
-#include "ui/settings.h"
+#include "settings/settings.h"
 
 namespace px {
 namespace {

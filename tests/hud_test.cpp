@@ -2,7 +2,7 @@
 
 #include "render/hud.h"
 #include "render_draw_log.h"
-#include "ui/settings.h"
+#include "settings/settings.h"
 
 namespace px {
 namespace {

@@ -16,17 +16,18 @@
 #include <string>
 #include <vector>
 
+#include "aliens/occupants.h"
 #include "demo/digest.h"
 #include "game.h"
 #include "headless_runner.h"
+#include "panel/status_panel.h"
 #include "platform/headless/headless_platform.h"
-#include "aliens/occupants.h"
-#include "crew/status_panel.h"
 #include "shell/assets.h"
 #include "shell/kept_game.h"
 #include "shell/play.h"
 #include "shell/program.h"
 #include "state/state_codec.h"
+#include "ui/menus.h"
 #include "world/map.h"
 
 namespace px {

@@ -5,9 +5,9 @@
 
 #include "input/input.h"
 #include "input/keys.h"
+#include "settings/settings.h"
 #include "shell/assets.h"
 #include "shell_fixture.h"
-#include "ui/settings.h"
 
 namespace px {
 namespace {

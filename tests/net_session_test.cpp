@@ -15,10 +15,10 @@
 #include "net/input_timeline.h"
 #include "net/net_input.h"
 #include "net/session.h"
+#include "settings/settings.h"
 #include "shell/program.h"
 #include "shell_fixture.h"
 #include "state/state_codec.h"
-#include "ui/settings.h"
 
 namespace px::net {
 namespace {

@@ -10,6 +10,7 @@
 #include "platform/gfx.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/pacing.h"
+#include "platform/screenshot/sdl_replay.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform_png.h"
@@ -296,6 +297,7 @@ TEST(HeadlessInput, ScriptedStateAndWindowOperations) {
 
 class HeadlessScreenshot : public TempDirTest {
  protected:
+  HeadlessScreenshot() { platform.SetFrameReplay(px::MakeSdlReplay()); }
   int Image(int w, int h, const std::vector<uint32_t>& argb) {
     const std::vector<uint8_t> png = EncodePng(argb, w, h, PngKind::Rgba);
     return gfx.LoadImage("img", png.data(), png.size(), 0);  // nearest pixel
@@ -402,6 +404,8 @@ TEST_F(HeadlessScreenshot, FreedImagesAreSkippedAndBadPathsFail) {
   Shoot();
   EXPECT_EQ(At(1, 1), 0u);
   EXPECT_FALSE(platform.Screenshot("no/such/dir/shot.png"));
+  px::HeadlessPlatform withoutReplay;
+  EXPECT_FALSE(withoutReplay.Screenshot("shot.png")) << "no frame replay, no screenshot";
 }
 
 // ---------------------------------------------------------------- SDL platform

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/play.h"
-#include "crew/status_panel.h"
 #include "crew_fixture.h"
+#include "panel/status_panel.h"
+#include "shell/play.h"
 #include "world/map.h"
 
 namespace px {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "ui/settings.h"
+#include "settings/settings.h"
 #include "shell_fixture.h"
 
 namespace px {

@@ -1,5 +1,5 @@
 // opt.dat: defaults, the 108-byte format, and every bad file.
-#include "ui/settings.h"
+#include "settings/settings.h"
 
 #include <sys/stat.h>
 

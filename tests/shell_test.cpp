@@ -180,7 +180,7 @@ TEST_F(ProgramTest, LoadingFramesWaitOnTheTimerInEveryMode) {
   Game game(&counting);
   Program program(game, Options());
   program.RunToMainLoop();
-  // One to start frameTimer, 100 ticks of pause (one tick per wait here), 80 fade frames.
+  // One to start the frame clock, 100 ticks of pause (one tick per wait here), 80 fade frames.
   EXPECT_EQ(counting.waits, 1 + 100 + 80);
   program.Step();
   EXPECT_EQ(counting.waits, 181) << "mode 0 passes are paced by the present";

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "../tools/soak/random_input.h"
-#include "crew/status_panel.h"
 #include "demo/demo_file.h"
 #include "demo/digest.h"
 #include "game.h"
+#include "panel/status_panel.h"
 #include "platform/headless/headless_platform.h"
 #include "render/end_screens.h"
 #include "shell/assets.h"

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "shell/play.h"
-#include "crew/status_panel.h"
 #include "crew_fixture.h"
+#include "panel/status_panel.h"
 #include "render/hud.h"
 #include "render_draw_log.h"
+#include "shell/play.h"
 #include "world/map.h"
 
 namespace px {

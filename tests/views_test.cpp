@@ -4,7 +4,7 @@
 
 #include "render/views.h"
 #include "render_draw_log.h"
-#include "ui/settings.h"
+#include "settings/settings.h"
 
 namespace px {
 namespace {

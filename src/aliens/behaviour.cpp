@@ -3,7 +3,7 @@
 
 #include "aliens/occupants.h"
 #include "audio/audio.h"
-#include "ui/settings.h"
+#include "settings/settings.h"
 
 namespace px {
 

@@ -5,7 +5,7 @@
 
 #include "aliens/effects.h"
 #include "aliens/occupants.h"
-#include "crew/status_panel.h"
+#include "panel/status_panel.h"
 #include "world/map.h"
 
 namespace px {

@@ -2,7 +2,7 @@
 // one order: stop, close, open in loop mode, play.
 #include "audio/audio.h"
 
-#include "ui/settings.h"
+#include "settings/settings.h"
 
 namespace px {
 

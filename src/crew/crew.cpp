@@ -4,9 +4,9 @@
 
 #include "aliens/behaviour.h"
 #include "crew/shooting.h"
-#include "crew/status_panel.h"
 #include "input/input.h"
 #include "input/keys.h"
+#include "panel/status_panel.h"
 #include "world/map.h"
 
 namespace px {

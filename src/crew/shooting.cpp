@@ -5,9 +5,10 @@
 
 #include "aliens/occupants.h"
 #include "audio/audio.h"
+#include "crew/doorway.h"
 #include "input/input.h"
 #include "input/keys.h"
-#include "ui/settings.h"
+#include "settings/settings.h"
 #include "world/doors.h"
 #include "world/map.h"
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "audio/audio.h"
-#include "ui/settings.h"
+#include "settings/settings.h"
 
 namespace px {
 

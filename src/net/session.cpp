@@ -6,7 +6,7 @@
 #include "demo/digest.h"
 #include "input/input.h"
 #include "net/net_input.h"
-#include "ui/settings.h"
+#include "settings/settings.h"
 
 namespace px::net {
 

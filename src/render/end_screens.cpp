@@ -7,10 +7,10 @@
 
 #include "audio/audio.h"
 #include "crew/crew.h"
-#include "crew/status_panel.h"
+#include "panel/status_panel.h"
 #include "render/hud.h"
 #include "render/text.h"
-#include "ui/settings.h"
+#include "settings/settings.h"
 
 namespace px {
 
@@ -141,13 +141,7 @@ void DrawMissionTexts(Game& g) {
 
 // The frozen HUD of play around the message; the views stay black.
 void DrawEndScreen(Game& g, void (*texts)(Game&)) {
-  g.gfx.SetOrigin(0, 0);
-  g.gfx.SetViewport(0, 0, 1024, 768);
-  g.gfx.SetColor(255, 255, 255);
-  g.gfx.SetBlend(Blend::Mask);
-  g.gfx.SetAlpha(1);
-  g.gfx.SetScale(1, 1);
-  g.gfx.SetRotation(0);
+  g.gfx.ResetState();
   g.gfx.SetColor(0, 175, 0);
   texts(g);
   g.gfx.SetColor(255, 255, 255);

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "crew/crew.h"
-#include "crew/status_panel.h"
+#include "panel/status_panel.h"
 #include "render/instruments.h"
 #include "render/text.h"
-#include "ui/settings.h"
+#include "settings/settings.h"
 
 namespace px {
 

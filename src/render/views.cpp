@@ -7,7 +7,7 @@
 #include "aliens/occupants.h"
 #include "render/instruments.h"
 #include "render/text.h"
-#include "ui/settings.h"
+#include "settings/settings.h"
 #include "world/map.h"
 
 namespace px {
@@ -339,13 +339,7 @@ void DrawRoomView(Game& g, int player) {
 void DrawViews(Game& g) {
   DrawRoomView(g, 1);
   if (g.shell.playerCount == 2) DrawRoomView(g, 2);
-  g.gfx.SetOrigin(0, 0);
-  g.gfx.SetViewport(0, 0, 1024, 768);
-  g.gfx.SetColor(255, 255, 255);
-  g.gfx.SetBlend(Blend::Mask);
-  g.gfx.SetAlpha(1);
-  g.gfx.SetScale(1, 1);
-  g.gfx.SetRotation(0);
+  g.gfx.ResetState();
 }
 
 void StepAnimationCounters(Game& g) {

@@ -26,15 +26,6 @@ bool GameOver(const Game& g) {
   return s == MissionFailed || (s == MissionMessage && g.crew.MissionFlags[2] >= 1);
 }
 
-int ContinueScreen(Game& g) {
-  KeptGameState& k = g.kept;
-  if (k.resumeState == 0) return Play;
-  const int screen = k.resumeState;
-  k.resumeState = 0;
-  k.continued = 1;
-  return screen;
-}
-
 bool KeptGame::Load(Game& g) {
   if (!enabled_ || !g.platform->IsRegularFile(kKeptGameFile)) return false;
   std::vector<uint8_t> bytes;

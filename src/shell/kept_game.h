@@ -45,10 +45,6 @@ class KeptGame {
   bool onDisk_ = false;   // save.dat holds the game in progress (or the one just ended)
 };
 
-// The screen CONTINUE GAME and ESC in the main menu enter: the screen a
-// loaded kept game was left on, the first time; play otherwise.
-int ContinueScreen(Game& g);
-
 // The end screens of a game that is over: the mission-failed screen and the
 // report pages.
 bool GameOver(const Game& g);

@@ -2,9 +2,9 @@
 
 #include "audio/audio.h"
 #include "input/input.h"
+#include "platform/le_file.h"
 #include "render/text.h"
 #include "shell/assets.h"
-#include "shell/le_file.h"
 
 namespace px {
 

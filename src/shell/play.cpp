@@ -7,12 +7,12 @@
 #include "aliens/slime.h"
 #include "audio/audio.h"
 #include "crew/crew.h"
-#include "crew/status_panel.h"
 #include "input/input.h"
+#include "panel/status_panel.h"
 #include "render/hud.h"
 #include "render/instruments.h"
 #include "render/views.h"
-#include "ui/settings.h"
+#include "settings/settings.h"
 #include "world/map.h"
 
 namespace px {

@@ -12,11 +12,11 @@
 #include "render/end_screens.h"
 #include "render/instruments.h"
 #include "render/text.h"
+#include "settings/settings.h"
 #include "shell/assets.h"
 #include "shell/launcher.h"
 #include "shell/play.h"
 #include "ui/menus.h"
-#include "ui/settings.h"
 #include "world/map.h"
 
 namespace px {
@@ -176,10 +176,11 @@ void Program::LauncherStep() {
   if (g_.launcher.result == kLauncherNoWindow) End(kNoWindowStatus);
 }
 
-// Start-up steps 4 to 10, between the launcher and the loading screen.
+// Start-up between the launcher and the loading screen: api.dat, the mask
+// colour, the seed, the music and the fonts, then a pause on a clear screen.
 void Program::StartGameDisplay() {
   Platform& p = *g_.platform;
-  // frameTimer starts now: one wait drops the ticks counted while the launcher ran.
+  // The frame clock starts now: one wait drops the ticks counted while the launcher ran.
   p.WaitTick();
   p.HideCursor();
   if (options_.writeApiFile) WriteApiFile(g_);
@@ -200,7 +201,7 @@ void Program::FadeInStep() {
   g_.gfx.Present();
   g_.gfx.Clear();
   if (fadeFrame_ < kFadeFrames) return;
-  // Step 12, between the two fades; nothing is presented meanwhile.
+  // Between the two fades the tables and assets are loaded; nothing is presented meanwhile.
   InitGameTables(g_);
   LoadEverything(g_);
   g_.shell.screenState = Boot;

@@ -73,8 +73,8 @@ void ApplyPendingState(Game& g);
 // lets a later block run in the same pass.
 void RunStateBlocks(Game& g);
 
-// Step 12 of start-up: every table with its start values, every image and
-// sound, and the map.
+// Start-up between the two fades of the loading screen: every table with its
+// start values, every image and sound, and the map.
 void InitGameTables(Game& g);
 void LoadEverything(Game& g);
 

@@ -3,7 +3,7 @@
 #include "aliens/effects.h"
 #include "aliens/occupants.h"
 #include "aliens/slime.h"
-#include "crew/status_panel.h"
+#include "panel/status_panel.h"
 #include "world/map.h"
 
 namespace px {

@@ -9,8 +9,7 @@
 #include "input/input.h"
 #include "input/keys.h"
 #include "render/text.h"
-#include "shell/kept_game.h"
-#include "ui/settings.h"
+#include "settings/settings.h"
 
 namespace px {
 
@@ -363,6 +362,15 @@ void BindingMenuStep(Game& g) {
   DrawBindingItems(g);
   DrawPointer(g, mx, my);
   ClearHits(g);
+}
+
+int ContinueScreen(Game& g) {
+  KeptGameState& k = g.kept;
+  if (k.resumeState == 0) return Play;
+  const int screen = k.resumeState;
+  k.resumeState = 0;
+  k.continued = 1;
+  return screen;
 }
 
 }  // namespace px

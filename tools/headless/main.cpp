@@ -19,6 +19,7 @@
 #include "netplay_run.h"
 #include "input/pads.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/screenshot/sdl_replay.h"
 #include "shell/program.h"
 #include "shell/state_paths.h"
 
@@ -258,6 +259,7 @@ int main(int argc, char** argv) {
   std::istream& script = scriptName == "-" ? std::cin : file;
 
   px::HeadlessPlatform platform;
+  platform.SetFrameReplay(px::MakeSdlReplay());
   auto game = std::make_unique<px::Game>(&platform);
   px::Program program(*game, options);
   Driver driver(platform, *game, program);

@@ -12,17 +12,17 @@
 #include "aliens/effects.h"
 #include "aliens/occupants.h"
 #include "aliens/slime.h"
-#include "crew/status_panel.h"
 #include "demo/digest.h"
 #include "game.h"
+#include "panel/status_panel.h"
 #include "platform/headless/headless_platform.h"
+#include "random_input.h"
 #include "render/end_screens.h"
 #include "shell/assets.h"
 #include "shell/play.h"
 #include "shell/program.h"
 #include "state/invariants.h"
 #include "world/map.h"
-#include "random_input.h"
 
 namespace px::soak {
 

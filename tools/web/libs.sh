@@ -4,9 +4,7 @@
 # this machine, and prints the install prefix. The libraries are cached under
 #   ${PX719_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/px719-web}/<versions>-<recipe>
 # so that a second build (or CI's fresh clone on the same machine) reuses them.
-# Sources come through a private apt configuration (its own deb-src list,
-# state and cache under the cache directory): the machine's apt setup is
-# never changed.
+# The sources are fetched by tools/debian/sources.sh.
 #
 # Every library is compiled straight from its sources with emcc rather than
 # through its own build system: SDL's CMake configure alone takes minutes
@@ -20,18 +18,10 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
 sources=(zlib:zlib1g-dev libpng1.6:libpng-dev libsdl2:libsdl2-dev libsdl2-mixer:libsdl2-mixer-dev)
 
-installed_version() {
-  dpkg-query -W -f='${Version}' "$1" 2>/dev/null || { echo "libs.sh: $1 is not installed (run scripts/setup)" >&2; exit 1; }
-}
+. "$here/../debian/sources.sh"
 
 command -v emcc >/dev/null || { echo "libs.sh: emcc not found (run scripts/setup)" >&2; exit 1; }
-key=""
-for s in "${sources[@]}"; do
-  key+="${s%%:*}_$(installed_version "${s#*:}")-"
-done
-key+="emscripten_$(installed_version emscripten)-"
-recipe=$(cat "$0" | sha256sum | cut -c1-12)
-key=$(echo "${key%-}" | tr ':+~' '___')-$recipe
+key=$(debian_sources_key "$0" -- "${sources[@]}" emscripten:emscripten)
 cache_root=${PX719_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/px719-web}
 prefix="$cache_root/$key/prefix"
 if [ -f "$prefix/.complete" ]; then
@@ -39,56 +29,11 @@ if [ -f "$prefix/.complete" ]; then
   exit 0
 fi
 
-log() { echo "libs.sh: $*" >&2; }
 work="$cache_root/$key/work"
 rm -rf "$work" "$prefix"
 mkdir -p "$work" "$prefix/licenses" "$prefix/lib" "$prefix/include/SDL2"
 
-# ---- private apt configuration: a deb-src list for this machine's suite
-apt_dir="$cache_root/apt"
-mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/sources.d"
-. /etc/os-release
-suite=${VERSION_CODENAME:?no VERSION_CODENAME in /etc/os-release}
-cat > "$apt_dir/sources.list" <<LIST
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian $suite main
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian $suite-updates main
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian-security $suite-security main
-LIST
-apt_private=(
-  -o "Dir::Etc::SourceList=$apt_dir/sources.list"
-  -o "Dir::Etc::SourceParts=$apt_dir/sources.d"
-  -o "Dir::State::Lists=$apt_dir/lists"
-  -o "Dir::Cache=$apt_dir/cache"
-  -o "APT::Sandbox::User=root"
-)
-log "fetching source indexes"
-apt-get -qq "${apt_private[@]}" update >&2
-
-# fetch PACKAGE VERSION: unpacks the source and prints its directory. When the
-# installed version's source cannot be fetched, the newest fetchable source
-# of the same upstream release in the suite is used instead, with a message.
-fetch() {
-  local pkg=$1 want=$2 dir="$work/src-$1" upstream candidates v
-  upstream=${want#*:}
-  upstream=${upstream%-*}
-  candidates=$(apt-cache "${apt_private[@]}" showsrc "$pkg" | sed -n 's/^Version: //p' | sort -u |
-    while read -r v; do
-      u=${v#*:}
-      [ "${u%-*}" = "$upstream" ] && [ "$v" != "$want" ] && echo "$v"
-    done | sort -r -V)
-  for v in $want $candidates; do
-    rm -rf "$dir"
-    mkdir -p "$dir"
-    if (cd "$dir" && apt-get -qq "${apt_private[@]}" source "$pkg=$v" >/dev/null 2>&1); then
-      [ "$v" != "$want" ] && log "$pkg $want: source not reachable, using $v"
-      echo "$pkg $v" >>"$prefix/licenses/versions.txt"
-      find "$dir" -mindepth 1 -maxdepth 1 -type d | head -1
-      return
-    fi
-  done
-  log "cannot fetch the source of $pkg $want"
-  exit 1
-}
+debian_sources_init "$cache_root"
 
 # compile_all NAME FLAGS... -- FILES...: compiles the files in parallel into
 # $work/obj-NAME and archives them as $prefix/lib/libNAME.a.

@@ -4,9 +4,7 @@
 # and prints the install prefix. The libraries are cached under
 #   ${PX719_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/px719-windows}/<versions>-<recipe>
 # so that a second build (or CI's fresh clone on the same machine) reuses them.
-# Sources come through a private apt configuration (its own deb-src list,
-# state and cache under the cache directory): the machine's apt setup is
-# never changed.
+# The sources are fetched by tools/debian/sources.sh.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 toolchain="$here/../../cmake/mingw-w64-x86_64.cmake"
@@ -16,18 +14,10 @@ host=x86_64-w64-mingw32
 # Source package name, binary package whose installed version is wanted.
 sources=(zlib:zlib1g-dev libpng1.6:libpng-dev libsdl2:libsdl2-dev libsdl2-mixer:libsdl2-mixer-dev enet:libenet-dev)
 
-installed_version() {
-  dpkg-query -W -f='${Version}' "$1" 2>/dev/null || { echo "libs.sh: $1 is not installed (run scripts/setup)" >&2; exit 1; }
-}
-
-key=""
-for s in "${sources[@]}"; do
-  key+="${s%%:*}_$(installed_version "${s#*:}")-"
-done
+. "$here/../debian/sources.sh"
 # The recipe (this script and the toolchain file) is part of the key too, so
 # that a change to how the libraries are built rebuilds them.
-recipe=$(cat "$0" "$toolchain" | sha256sum | cut -c1-12)
-key=$(echo "${key%-}" | tr ':+~' '___')-$recipe
+key=$(debian_sources_key "$0" "$toolchain" -- "${sources[@]}")
 cache_root=${PX719_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/px719-windows}
 prefix="$cache_root/$key/prefix"
 # ENet's source may be out of this machine's reach: the other libraries are
@@ -38,7 +28,6 @@ if [ -f "$prefix/.complete" ] && [ ! -f "$prefix/.without-enet" ]; then
   exit 0
 fi
 
-log() { echo "libs.sh: $*" >&2; }
 work="$cache_root/$key/work"
 rm -rf "$work"
 if [ -f "$prefix/.complete" ]; then
@@ -48,74 +37,7 @@ else
 fi
 mkdir -p "$work" "$prefix/licenses" "$prefix/lib"
 
-# ---- private apt configuration: a deb-src list for this machine's suite
-apt_dir="$cache_root/apt"
-mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/sources.d"
-. /etc/os-release
-suite=${VERSION_CODENAME:?no VERSION_CODENAME in /etc/os-release}
-cat > "$apt_dir/sources.list" <<LIST
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian $suite main
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian $suite-updates main
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian-security $suite-security main
-LIST
-apt_private=(
-  -o "Dir::Etc::SourceList=$apt_dir/sources.list"
-  -o "Dir::Etc::SourceParts=$apt_dir/sources.d"
-  -o "Dir::State::Lists=$apt_dir/lists"
-  -o "Dir::Cache=$apt_dir/cache"
-  -o "APT::Sandbox::User=root"
-)
-log "fetching source indexes"
-apt-get -qq "${apt_private[@]}" update >&2
-
-# fetch PACKAGE VERSION: unpacks the source and prints its directory. When the
-# installed version's source cannot be fetched (the security archive's pool
-# may be out of reach), the newest fetchable source of the same upstream
-# release in the suite is used instead, with a message.
-fetch() {
-  local pkg=$1 want=$2 dir="$work/src-$1" upstream candidates v
-  upstream=${want#*:}
-  upstream=${upstream%-*}
-  candidates=$(apt-cache "${apt_private[@]}" showsrc "$pkg" | sed -n 's/^Version: //p' | sort -u |
-    while read -r v; do
-      u=${v#*:}
-      [ "${u%-*}" = "$upstream" ] && [ "$v" != "$want" ] && echo "$v"
-    done | sort -r -V)
-  for v in $want $candidates; do
-    rm -rf "$dir"
-    mkdir -p "$dir"
-    if (cd "$dir" && apt-get -qq "${apt_private[@]}" source "$pkg=$v" >/dev/null 2>&1); then
-      [ "$v" != "$want" ] && log "$pkg $want: source not reachable, using $v"
-      echo "$pkg $v" >>"$prefix/licenses/versions.txt"
-      find "$dir" -mindepth 1 -maxdepth 1 -type d | head -1
-      return
-    fi
-  done
-  log "cannot fetch the source of $pkg $want"
-  exit 1
-}
-
-# fetch_next_upstream PACKAGE: some mirrors lack this release's ENet source
-# files; the upstream tarball of the testing release's source (the same 1.3
-# wire protocol) is used then. apt checks it against the signed source index
-# before keeping it. Unpacks it and prints its directory.
-fetch_next_upstream() {
-  local pkg=$1 dir="$work/src-$1-next" next="$apt_dir/next" tarball
-  mkdir -p "$next/lists/partial" "$next/sources.d"
-  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian testing main" \
-    >"$next/sources.list"
-  local opts=(-o "Dir::Etc::SourceList=$next/sources.list" -o "Dir::Etc::SourceParts=$next/sources.d"
-    -o "Dir::State::Lists=$next/lists" -o "Dir::Cache=$apt_dir/cache" -o "APT::Sandbox::User=root")
-  apt-get -qq "${opts[@]}" update >&2 || return 1
-  rm -rf "$dir"
-  mkdir -p "$dir"
-  (cd "$dir" && apt-get -qq "${opts[@]}" source --download-only "$pkg" >/dev/null 2>&1)
-  tarball=$(ls "$dir"/*.orig.tar.* 2>/dev/null | head -1)
-  [ -n "$tarball" ] && tar -xf "$tarball" -C "$dir" || return 1
-  log "$pkg: this release's source is not reachable, using $(basename "$tarball")"
-  echo "$pkg $(basename "$tarball") (upstream tarball of the testing release)" >>"$prefix/licenses/versions.txt"
-  find "$dir" -mindepth 1 -maxdepth 1 -type d | head -1
-}
+debian_sources_init "$cache_root"
 
 cmake_build() {  # cmake_build SOURCE_DIR NAME [CMAKE ARGS...]
   local src=$1 name=$2
@@ -128,8 +50,6 @@ cmake_build() {  # cmake_build SOURCE_DIR NAME [CMAKE ARGS...]
     { tail -30 "$work/$name-build.log" >&2; exit 1; }
   cmake --install "$work/build-$name" >"$work/$name-install.log" 2>&1
 }
-
-
 
 for s in "${sources[@]}"; do
   pkg=${s%%:*}
@@ -181,31 +101,8 @@ for s in "${sources[@]}"; do
         $host-gcc-posix -O2 -Iinclude -c "$c.c" -o "$work/enet-$c.o" || exit 1
       done) >"$work/enet-build.log" 2>&1 || { tail -20 "$work/enet-build.log" >&2; exit 1; }
       $host-ar rcs "$prefix/lib/libenet.a" "$work"/enet-*.o
-      mkdir -p "$prefix/include/enet" "$prefix/lib/pkgconfig"
+      mkdir -p "$prefix/include/enet"
       install -m644 "$src"/include/enet/*.h "$prefix/include/enet/"
-      cat >"$prefix/lib/pkgconfig/libenet.pc" <<PC
-prefix=$prefix
-libdir=\${prefix}/lib
-includedir=\${prefix}/include
-
-Name: libenet
-Description: Low-latency UDP networking library supporting optional reliability
-Version: ${version#*:}
-Libs: -L\${libdir} -lenet -lws2_32 -lwinmm
-Cflags: -I\${includedir}
-PC
-      # The same for CMake: find_package(enet CONFIG) gives enet::enet.
-      mkdir -p "$prefix/lib/cmake/enet"
-      cat >"$prefix/lib/cmake/enet/enet-config.cmake" <<'CONFIG'
-get_filename_component(_enet_prefix "${CMAKE_CURRENT_LIST_DIR}/../../.." ABSOLUTE)
-if(NOT TARGET enet::enet)
-  add_library(enet::enet STATIC IMPORTED)
-  set_target_properties(enet::enet PROPERTIES
-    IMPORTED_LOCATION "${_enet_prefix}/lib/libenet.a"
-    INTERFACE_INCLUDE_DIRECTORIES "${_enet_prefix}/include"
-    INTERFACE_LINK_LIBRARIES "ws2_32;winmm")
-endif()
-CONFIG
       cp "$src/LICENSE" "$prefix/licenses/ENet.txt"
       rm -f "$prefix/.without-enet"
       ;;

@@ -10,7 +10,6 @@
 
 #include "platform/files.h"
 #include "platform/pacing.h"
-#include "platform/sdl/sdl_draw.h"
 
 namespace px {
 
@@ -112,71 +111,11 @@ std::string FormatNumber(double v) {
 
 // ---------------------------------------------------------------- screenshots
 
-class HeadlessPlatform::Replay {
- public:
-  Replay() {
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, kScreenW, kScreenH, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
-  }
-  ~Replay() {
-    font_.Release();
-    for (auto& [id, t] : cache_) SDL_DestroyTexture(t);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (surface_) SDL_FreeSurface(surface_);
-  }
-  bool ok() const { return renderer_ != nullptr; }
-
-  void Forget(int texture) {
-    auto it = cache_.find(texture);
-    if (it == cache_.end()) return;
-    SDL_DestroyTexture(it->second);
-    cache_.erase(it);
-  }
-
-  const uint32_t* Render(const std::vector<Op>& ops, const std::map<int, TextureData>& textures,
-                         int& pitch) {
-    ClearScreen();
-    for (const Op& op : ops) {
-      switch (op.kind) {
-        case Op::ClearScreen: ClearScreen(); break;
-        case Op::Text: font_.Draw(renderer_, op.x, op.y, op.text, op.r, op.g, op.b); break;
-        case Op::Image: sdl::RenderCall(renderer_, TextureFor(op.call.texture, textures), op.call); break;
-      }
-    }
-    SDL_RenderFlush(renderer_);
-    pitch = surface_->pitch;
-    return static_cast<const uint32_t*>(surface_->pixels);
-  }
-
- private:
-  void ClearScreen() {
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-  }
-
-  SDL_Texture* TextureFor(int id, const std::map<int, TextureData>& textures) {
-    if (auto it = cache_.find(id); it != cache_.end()) return it->second;
-    auto data = textures.find(id);
-    if (data == textures.end()) return nullptr;
-    SDL_Texture* t = sdl::CreateImageTexture(renderer_, data->second.argb, data->second.w,
-                                             data->second.h, data->second.filtered);
-    if (t) cache_[id] = t;
-    return t;
-  }
-
-  SDL_Surface* surface_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  std::map<int, SDL_Texture*> cache_;
-  sdl::DebugFont font_;
-};
-
 HeadlessPlatform::HeadlessPlatform() = default;
 HeadlessPlatform::~HeadlessPlatform() = default;
 
 const uint32_t* HeadlessPlatform::RenderLastFrame(int& pitch) {
-  if (!replay_) replay_ = std::make_unique<Replay>();
-  return replay_->ok() ? replay_->Render(lastOps_, textures_, pitch) : nullptr;
+  return replay_ ? replay_->Render(lastOps_, textures_, pitch) : nullptr;
 }
 
 bool HeadlessPlatform::Screenshot(const std::string& pngFile) {

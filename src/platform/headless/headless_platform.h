@@ -1,6 +1,7 @@
 // The recording platform: virtual clock, scripted input, draw and sound logs,
-// and software-rendered screenshots of the last presented frame. Used by the
-// headless driver and by the tests; needs no window, audio device or GPU.
+// and screenshots of the last presented frame through a frame replay given
+// to it. Used by the headless driver and by the tests; needs no window,
+// audio device, GPU or drawing library.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless/frame_replay.h"
 #include "platform/platform.h"
 
 namespace px {
@@ -39,14 +41,16 @@ class HeadlessPlatform : public Platform {
   void SetPadButton(int slot, int button, bool down);
   void SetPadAxis(int slot, int axis, int value);  // clamped to the stick range
   void SetNoDisplay(bool noDisplay);
+  // The renderer of screenshots (none at first: no screenshots then).
+  void SetFrameReplay(std::unique_ptr<FrameReplay> replay) { replay_ = std::move(replay); }
 
   // ---- observation
   // The draw log of the last presented frame, ending with "present".
   const std::vector<std::string>& LastFrameDraws() const { return lastDraws_; }
   // Sound and music calls since the previous call.
   std::vector<std::string> TakeSoundLog();
-  // Renders the last presented frame with SDL's software renderer into a
-  // 1024 x 768 PNG. False when it could not be rendered or written.
+  // Renders the last presented frame with the frame replay into a 1024 x 768
+  // PNG. False without a replay, or when it could not render or write.
   bool Screenshot(const std::string& pngFile);
   // Renders the last presented frame and returns its 1024 x 768 pixels
   // (0xAARRGGBB rows of `pitch` bytes), or nullptr when it cannot render.
@@ -108,19 +112,8 @@ class HeadlessPlatform : public Platform {
   bool RemoveFile(const std::string& name) override;
 
  private:
-  struct TextureData {
-    std::vector<uint32_t> argb;
-    int w = 0, h = 0;
-    bool filtered = false;
-  };
-  // One recorded drawing operation, kept for screenshot replay.
-  struct Op {
-    enum Kind { Image, Text, ClearScreen } kind = Image;
-    DrawCall call;         // Image (name not kept)
-    int x = 0, y = 0;      // Text
-    std::string text;
-    int r = 0, g = 0, b = 0;
-  };
+  using TextureData = FrameReplay::Texture;
+  using Op = FrameReplay::Op;
   struct Sound {
     std::string name;
     uint32_t durationMs = 0;
@@ -129,8 +122,6 @@ class HeadlessPlatform : public Platform {
     uint32_t endMs = 0;
     bool stopped = false;
   };
-  class Replay;  // the software renderer, built on the first screenshot
-
   void EndFrame();
 
   // virtual clock
@@ -160,7 +151,7 @@ class HeadlessPlatform : public Platform {
   int nextTexture_ = 1;
   std::vector<std::string> draws_, lastDraws_;
   std::vector<Op> ops_, lastOps_;
-  std::unique_ptr<Replay> replay_;
+  std::unique_ptr<FrameReplay> replay_;
 
   // sound
   std::vector<Sound> sounds_{Sound{}};        // index 0 = no sound

@@ -196,7 +196,7 @@ class SdlPlatform : public Platform {
   bool paced_ = false;
   bool flatOut_ = false;
   bool vsync_ = false;
-  int presentCount_ = 0;
+  long pacedFrom_ = 0;   // presents_ when deadline pacing last started
   double deadline_ = 0;
   double lastPresent_ = 0;
   int fastPresents_ = 0;

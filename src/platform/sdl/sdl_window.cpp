@@ -372,7 +372,7 @@ std::string SdlPlatform::RendererName() const {
 void SdlPlatform::SetPacing(bool paced, int refresh) {
   paced_ = paced && !flatOut_;
   vsync_ = false;
-  presentCount_ = 0;
+  pacedFrom_ = presents_;
   fastPresents_ = 0;
   SDL_DisplayMode desktop;
   const bool sixty = refresh != 0 && SDL_GetDesktopDisplayMode(0, &desktop) == 0 &&
@@ -400,7 +400,7 @@ void SdlPlatform::PaceBeforePresent() {
   // A software OpenGL rasterises at the flip unless told to finish first;
   // finishing before the sleep lets the flip come at the deadline.
   if (glFinish_) glFinish_();
-  deadline_ += PresentStepMs(++presentCount_);
+  deadline_ += PresentStepMs(static_cast<int>(presents_ - pacedFrom_));
   const double now = NowMs();
   if (now >= deadline_)
     deadline_ = now;  // late: lost time is not caught up
@@ -417,7 +417,7 @@ void SdlPlatform::PaceAfterPresent() {
     if (fastPresents_ >= kTooFastLimit) {
       vsync_ = false;
       SDL_RenderSetVSync(renderer_, 0);
-      presentCount_ = 0;
+      pacedFrom_ = presents_;
       deadline_ = now;
     }
   }

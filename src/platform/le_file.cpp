@@ -1,4 +1,4 @@
-#include "shell/le_file.h"
+#include "platform/le_file.h"
 
 namespace px {
 

@@ -1,9 +1,9 @@
 // The five on/off settings and opt.dat: 27 little-endian 32-bit integers,
 // magic 2992, Settings[1..10], then eight binding slots per player.
-#include "ui/settings.h"
+#include "settings/settings.h"
 
 #include "input/keys.h"
-#include "shell/le_file.h"
+#include "platform/le_file.h"
 
 namespace px {
 

@@ -1,6 +1,6 @@
 // The sliding status panel: the pause of play, the tally of the counters and
 // the way on to the mission screens.
-#include "crew/status_panel.h"
+#include "panel/status_panel.h"
 
 #include "audio/audio.h"
 #include "input/input.h"
