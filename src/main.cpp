@@ -23,7 +23,6 @@
 #include "platform/sdl/verbose.h"
 #include "platform/sdl/win_console.h"
 #include "net/online_options.h"
-#include "net/online_options.h"
 #include "shell/command_line.h"
 #include "shell/demo_modes.h"
 #include "shell/program.h"
@@ -125,8 +124,8 @@ void VerboseFileLocations(const px::FileLocations& files) {
 // Everything one run of the program holds. It lives on the heap: in a
 // browser, main returns before the first frame and the frames run from the
 // page's callbacks.
-struct Session {
-  explicit Session(const px::CommandLine& options) : demo(options) {}
+struct Run {
+  explicit Run(const px::CommandLine& options) : demo(options) {}
 
   // One present of the program, whatever drives the frames (the desktop's
   // loop or the browser's callback); false once the program has ended, with
@@ -190,9 +189,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }
-  auto session = std::make_unique<Session>(options);
-  GamePlatform& platform = session->platform;
-  px::DemoModes& demo = session->demo;
+  auto run = std::make_unique<Run>(options);
+  GamePlatform& platform = run->platform;
+  px::DemoModes& demo = run->demo;
   if (!demo.Load(platform)) return px::kBadDemoStatus;
   if (!demo.playFile().empty()) px::VerboseLine("demo: " + platform.fileLocations().Resolve(demo.playFile()));
   platform.SetFlatOut(demo.flatOut() || kInBrowser);
@@ -203,19 +202,17 @@ int main(int argc, char** argv) {
   platform.UseDisplayConfig(WithCommandLine(platform.ReadDisplayConfig(), options));
   VerboseFileLocations(platform.fileLocations());
   const bool isOnline = px::net::WantsOnline(options);
-  session->game = std::make_unique<px::Game>(isOnline ? static_cast<px::Platform*>(&session->quiet) : &platform);
-  px::Game& game = *session->game;
+  run->game = std::make_unique<px::Game>(isOnline ? static_cast<px::Platform*>(&run->quiet) : &platform);
+  px::Game& game = *run->game;
   px::ProgramOptions programOptions = demo.programOptions();
   programOptions.keptGameNote = px::VerboseLine;
-  // An online game is the two machines' together: it is not kept in save.dat.
-  if (isOnline) programOptions.keepGame = false;
-  session->program = std::make_unique<px::Program>(game, programOptions);
-  demo.Attach(game, *session->program);
+  run->program = std::make_unique<px::Program>(game, programOptions);
+  demo.Attach(game, *run->program);
   // Chosen on the command line as CHANGE MODE would: kept in api.dat when the game display opens.
   if (px::RendererChoice(options) >= 0) game.launcher.launcherChoice = px::RendererChoice(options);
-  if (isOnline) session->net = std::make_unique<px::net::NetGame>(game, session->quiet, online);
+  if (isOnline) run->net = std::make_unique<px::net::NetGame>(game, run->quiet, online);
 #ifdef __EMSCRIPTEN__
-  Session* running = session.release();
+  Run* running = run.release();
   px::RunInBrowser(
       [running](bool shown) {
         running->platform.SetDrawing(shown);
@@ -226,8 +223,8 @@ int main(int argc, char** argv) {
       [running] { delete running; }, demo.flatOut());
   return 0;
 #else
-  while (session->Frame()) {
+  while (run->Frame()) {
   }
-  return session->status;
+  return run->status;
 #endif
 }

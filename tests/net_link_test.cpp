@@ -1,10 +1,19 @@
 // The ENet link on 127.0.0.1 in one process: the handshake, messages both
 // ways, a third machine told the game is full, a mismatch refused with both
-// versions named, addresses and ports read as written.
+// versions named, a join that gives up, a host that half-open CONNECTs do not
+// block, addresses and ports read as written.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <random>
 #include <thread>
+
+#ifndef _WIN32
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
 
 #include "net/enet_link.h"
 
@@ -36,12 +45,12 @@ void Pump(std::initializer_list<EnetLink*> ends, Done done) {
 Endpoint Loopback(const EnetLink& host) { return Endpoint{"127.0.0.1", host.port()}; }
 
 TEST(NetLink, HandshakeThenMessagesBothWaysAndAThirdIsTurnedAway) {
-  std::string error;
+  OpenError error;
   auto host = EnetLink::Listen(0, Me(), error, "127.0.0.1");
-  ASSERT_TRUE(host) << error;
+  ASSERT_TRUE(host) << error.line;
   ASSERT_NE(host->port(), 0);
   auto guest = EnetLink::Join(Loopback(*host), Me(), error);
-  ASSERT_TRUE(guest) << error;
+  ASSERT_TRUE(guest) << error.line;
   Pump({host.get(), guest.get()}, [&] { return host->Open() && guest->Open(); });
   ASSERT_TRUE(host->Open());
   ASSERT_TRUE(guest->Open());
@@ -60,7 +69,7 @@ TEST(NetLink, HandshakeThenMessagesBothWaysAndAThirdIsTurnedAway) {
   EXPECT_EQ(atGuest, (std::vector<uint8_t>{4, 5}));
 
   auto third = EnetLink::Join(Loopback(*host), Me(), error);
-  ASSERT_TRUE(third) << error;
+  ASSERT_TRUE(third) << error.line;
   Pump({host.get(), guest.get(), third.get()}, [&] { return third->state() != Handshake::Working; });
   EXPECT_EQ(third->state(), Handshake::Refused);
   EXPECT_EQ(third->message(), "px719: cannot join: the host's game is full");
@@ -68,11 +77,11 @@ TEST(NetLink, HandshakeThenMessagesBothWaysAndAThirdIsTurnedAway) {
 }
 
 TEST(NetLink, AnotherVersionIsRefusedNamingBoth) {
-  std::string error;
+  OpenError error;
   auto host = EnetLink::Listen(0, Me("1.0.0"), error, "127.0.0.1");
-  ASSERT_TRUE(host) << error;
+  ASSERT_TRUE(host) << error.line;
   auto guest = EnetLink::Join(Loopback(*host), Me("1.1.0"), error);
-  ASSERT_TRUE(guest) << error;
+  ASSERT_TRUE(guest) << error.line;
   Pump({host.get(), guest.get()}, [&] { return guest->state() != Handshake::Working; });
   EXPECT_EQ(guest->state(), Handshake::Refused);
   EXPECT_EQ(guest->message(),
@@ -81,6 +90,112 @@ TEST(NetLink, AnotherVersionIsRefusedNamingBoth) {
   EXPECT_TRUE(host->TakeTurnedAway());
   EXPECT_FALSE(host->Open());
 }
+
+// The guest's clock is the caller's: it waits the whole time, and says how long.
+TEST(NetLink, AJoinWithNoAnswerGivesUpAfterThirtySeconds) {
+  OpenError error;
+  auto guest = EnetLink::Join(Endpoint{"127.0.0.1", 9}, Me(), error);   // discard: nobody answers
+  ASSERT_TRUE(guest) << error.line;
+  const struct {
+    uint32_t at;
+    Handshake state;
+  } steps[] = {{0, Handshake::Working},
+               {5000, Handshake::Working},
+               {kJoinGiveUpMs - 1, Handshake::Working},
+               {kJoinGiveUpMs + 400, Handshake::Failed}};
+  for (const auto& step : steps) EXPECT_EQ(guest->Service(step.at), step.state) << step.at;
+  EXPECT_EQ(guest->message(), "px719: cannot join: no answer from 127.0.0.1:9 (gave up after 30 s)");
+  EXPECT_EQ(guest->reason(), "GAVE UP AFTER 30 S");
+}
+
+#ifndef _WIN32
+// A machine that sends ENet CONNECTs and never acknowledges the answer, each
+// from a new port of its own address; it counts the bytes it sends and gets.
+class HalfOpenAttacker {
+ public:
+  HalfOpenAttacker(const char* from, uint16_t to) : from_(from) {
+    target_.sin_family = AF_INET;
+    target_.sin_port = htons(to);
+    inet_pton(AF_INET, "127.0.0.1", &target_.sin_addr);
+  }
+  ~HalfOpenAttacker() {
+    for (int fd : sockets_) ::close(fd);
+  }
+  void Burst(int connects) {
+    for (int i = 0; i < connects; ++i) {
+      const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+      sockaddr_in self{};
+      self.sin_family = AF_INET;
+      inet_pton(AF_INET, from_, &self.sin_addr);
+      if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&self), sizeof self) != 0) continue;
+      const std::vector<uint8_t> connect = Connect(rng_());
+      sent_ += ::sendto(fd, connect.data(), connect.size(), 0, reinterpret_cast<sockaddr*>(&target_), sizeof target_);
+      sockets_.push_back(fd);
+    }
+  }
+  // Reads what came back; the bytes received so far.
+  long Received() {
+    uint8_t buffer[2048];
+    for (int fd : sockets_)
+      for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0;) received_ += n;
+    return received_;
+  }
+  long sent() const { return sent_; }
+
+ private:
+  // ENet's protocol header (no peer yet, with a sent time) and one CONNECT
+  // command, big-endian.
+  static std::vector<uint8_t> Connect(uint32_t connectId) {
+    std::vector<uint8_t> b;
+    auto u16 = [&](uint32_t v) { b.insert(b.end(), {uint8_t(v >> 8), uint8_t(v)}); };
+    auto u32 = [&](uint32_t v) { u16(v >> 16), u16(v & 0xFFFF); };
+    u16(0x8FFF);   // sent-time flag, no peer id
+    u16(0);        // sent time
+    b.insert(b.end(), {0x82, 0xFF});   // CONNECT, to be acknowledged; no channel
+    u16(1);                            // reliable sequence number
+    u16(0);                            // the attacker's peer id
+    b.insert(b.end(), {0xFF, 0xFF});   // session ids
+    for (uint32_t v : {1392u, 32768u, 2u, 0u, 0u, 5000u, 2u, 2u, connectId, 0u}) u32(v);
+    return b;
+  }
+
+  const char* from_;
+  sockaddr_in target_{};
+  std::vector<int> sockets_;
+  std::mt19937 rng_{719};
+  long sent_ = 0, received_ = 0;
+};
+
+// Bursts of half-open CONNECTs from four addresses fill more slots than the
+// host had; the real guest still gets in while they go on, and no attacker
+// gets more bytes back than it sent.
+TEST(NetLink, HalfOpenConnectsDoNotKeepTheGuestOut) {
+  OpenError error;
+  auto host = EnetLink::Listen(0, Me(), error, "127.0.0.1");
+  ASSERT_TRUE(host) << error.line;
+  std::vector<std::unique_ptr<HalfOpenAttacker>> attackers;
+  for (const char* from : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"})
+    attackers.push_back(std::make_unique<HalfOpenAttacker>(from, host->port()));
+  for (auto& a : attackers) a->Burst(4);
+  std::unique_ptr<EnetLink> guest;
+  const auto start = std::chrono::steady_clock::now();
+  for (int turn = 0; turn < 8000 && !(guest && guest->Open() && host->Open()); ++turn) {
+    if (turn % 300 == 0)
+      for (auto& a : attackers) a->Burst(4);
+    if (turn == 100) guest = EnetLink::Join(Loopback(*host), Me(), error);
+    host->Service(Ms(start));
+    if (guest) guest->Service(Ms(start));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(guest);
+  EXPECT_TRUE(guest->Open()) << guest->message();
+  EXPECT_TRUE(host->Open());
+  for (auto& a : attackers) {
+    EXPECT_GT(a->sent(), 0);
+    EXPECT_LE(a->Received(), a->sent());
+  }
+}
+#endif
 
 TEST(NetLink, EndpointsAndPorts) {
   struct Case {
@@ -103,6 +218,14 @@ TEST(NetLink, EndpointsAndPorts) {
       {"[::1", false, "", 0},
       {"[::1]x", false, "", 0},
       {"", false, "", 0},
+      {"256.1.1.1", false, "", 0},
+      {"1.2.3", false, "", 0},
+      {"1.2.3.4.5", false, "", 0},
+      {"10.0.0.255:27190", true, "10.0.0.255", 27190},
+      {"my-box.local.", true, "my-box.local.", kDefaultPort},
+      {"bad_name", false, "", 0},
+      {"-box", false, "", 0},
+      {"a..b", false, "", 0},
   };
   for (const Case& c : cases) {
     Endpoint e;
@@ -115,9 +238,9 @@ TEST(NetLink, EndpointsAndPorts) {
     EXPECT_EQ(e.host, c.host) << c.text;
     EXPECT_EQ(e.port, c.port) << c.text;
   }
-  std::string error;
+  OpenError error;
   EXPECT_FALSE(EnetLink::Join(Endpoint{"::1", 4000}, Me(), error));
-  EXPECT_NE(error.find("IPv4 only"), std::string::npos);
+  EXPECT_NE(error.line.find("IPv4 only"), std::string::npos);
 }
 
 }  // namespace

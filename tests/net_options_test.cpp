@@ -45,6 +45,10 @@ TEST(NetOptions, HostJoinAndDelay) {
       {{"--join"}, false, false, 0, "", 0},
       {{"--join", "a:b"}, false, false, 0, "", 0},
       {{"--host", "--net-delay", "9"}, false, false, 0, "", 0},
+      {{"--join", "256.1.1.1"}, false, false, 0, "", 0},
+      {{"--join", "bad name"}, false, false, 0, "", 0},
+      {{"--host", "--playdemo", "first"}, false, false, 0, "", 0},
+      {{"--join", "box", "--timedemo", "first"}, false, false, 0, "", 0},
   };
   for (const Case& c : cases) {
     std::string text;

@@ -23,6 +23,49 @@ bool ParsePort(const std::string& text, uint16_t& port) {
   return true;
 }
 
+namespace {
+
+bool Digits(const std::string& s) {
+  return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// Four numbers 0 to 255 between dots.
+bool DottedQuad(const std::string& s) {
+  size_t at = 0;
+  for (int part = 0; part < 4; ++part) {
+    const size_t dot = part < 3 ? s.find('.', at) : s.size();
+    if (dot == std::string::npos) return false;
+    const std::string n = s.substr(at, dot - at);
+    if (!Digits(n) || n.size() > 3 || std::stoi(n) > 255) return false;
+    at = dot + 1;
+  }
+  return at == s.size() + 1;
+}
+
+// Letters, digits and hyphens in labels between dots, as DNS names are
+// written; an address that is all digits and dots is an IPv4 address.
+bool PlausibleHost(const std::string& host) {
+  if (host.find(':') != std::string::npos) return true;   // IPv6: the link says what it can do
+  if (host.find_first_not_of("0123456789.") == std::string::npos) return DottedQuad(host);
+  constexpr size_t kMaxName = 253;
+  if (host.size() > kMaxName) return false;
+  size_t at = 0;
+  while (at <= host.size()) {
+    size_t dot = host.find('.', at);
+    if (dot == std::string::npos) dot = host.size();
+    const std::string label = host.substr(at, dot - at);
+    if (label.empty() && !(dot == host.size() && at > 0)) return false;   // a trailing dot is allowed
+    if (label.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-") !=
+            std::string::npos ||
+        (!label.empty() && (label.front() == '-' || label.back() == '-')))
+      return false;
+    at = dot + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool ParseEndpoint(const std::string& text, Endpoint& out, std::string& error) {
   out = Endpoint{};
   std::string port;
@@ -45,6 +88,10 @@ bool ParseEndpoint(const std::string& text, Endpoint& out, std::string& error) {
   }
   if (out.host.empty()) {
     error = "bad address '" + text + "' (no host)";
+    return false;
+  }
+  if (!PlausibleHost(out.host)) {
+    error = "bad address '" + text + "' (an IPv4 address or a host name)";
     return false;
   }
   const bool portGiven = text.size() > out.host.size() + (text[0] == '[' ? 2 : 0);

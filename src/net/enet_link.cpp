@@ -2,10 +2,9 @@
 
 #include <enet/enet.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdlib>
 #include <random>
-
 
 namespace px::net {
 
@@ -13,11 +12,13 @@ namespace {
 
 constexpr size_t kChannels = 2;
 constexpr enet_uint8 kReliableChannel = 0, kUnreliableChannel = 1;
-constexpr size_t kPeers = 4;            // the guest, and room to tell others the game is full
+// The guest, machines saying HELLO at once, and room to tell others the game is full.
+constexpr size_t kPeers = 16;
+constexpr size_t kPeersPerAddress = 2;   // a guest reconnecting while its old peer lingers
 constexpr int kMaxEventsPerService = 256;
 constexpr size_t kMaxInbox = 4096;
 constexpr enet_uint32 kPeerTimeoutMs = 30000;
-constexpr uint32_t kCloseWaitMs = 300;
+constexpr uint32_t kFullRetryDelayMs = 500;
 
 bool InitEnet() {
   static const bool ok = [] {
@@ -35,75 +36,93 @@ uint32_t NewToken() {
   return t;
 }
 
+// The host acknowledged our HELLO: its answer is on the way (a host that
+// dropped this peer acknowledges nothing).
+bool HelloTaken(ENetPeer* peer) {
+  return peer->state == ENET_PEER_STATE_CONNECTED && enet_list_empty(&peer->sentReliableCommands) &&
+         enet_list_empty(&peer->outgoingCommands);
+}
+
+OpenError NoLibrary() { return {"the network library could not start", "THE NETWORK LIBRARY COULD NOT START"}; }
+
 }  // namespace
 
 EnetLink::EnetLink(ENetHost* host, bool listening, const Identity& me) : host_(host), listening_(listening), me_(me) {}
 
 EnetLink::~EnetLink() {
-  if (host_) enet_host_destroy(host_);
+  if (!host_) return;
+  // A goodbye still under way goes out once, unacknowledged.
+  if (peer_) enet_peer_disconnect_now(peer_, 0);
+  enet_host_destroy(host_);
 }
 
-std::unique_ptr<EnetLink> EnetLink::Listen(uint16_t port, const Identity& me, std::string& error,
-                                           const char* only) {
+std::unique_ptr<EnetLink> EnetLink::Listen(uint16_t port, const Identity& me, OpenError& error, const char* only) {
   if (!InitEnet()) {
-    error = "the network library could not start";
+    error = NoLibrary();
     return nullptr;
   }
   ENetAddress address;
   address.host = ENET_HOST_ANY;
   address.port = port;
   if (only && enet_address_set_host_ip(&address, only) != 0) {
-    error = std::string("bad address ") + only;
+    error = {std::string("bad address ") + only, "A BAD ADDRESS TO LISTEN ON"};
     return nullptr;
   }
   ENetHost* host = enet_host_create(&address, kPeers, kChannels, 0, 0);
   if (!host) {
-    error = "cannot listen on UDP port " + std::to_string(port) + " (is it in use?)";
+    error = {"cannot listen on UDP port " + std::to_string(port) + " (is it in use?)",
+             "UDP PORT " + std::to_string(port) + " IS IN USE"};
     return nullptr;
   }
+  host->duplicatePeers = kPeersPerAddress;
   return std::unique_ptr<EnetLink>(new EnetLink(host, true, me));
 }
 
-std::unique_ptr<EnetLink> EnetLink::Join(const Endpoint& to, const Identity& me, std::string& error) {
+std::unique_ptr<EnetLink> EnetLink::Join(const Endpoint& to, const Identity& me, OpenError& error) {
   if (!InitEnet()) {
-    error = "the network library could not start";
+    error = NoLibrary();
     return nullptr;
   }
   if (to.host.find(':') != std::string::npos) {
-    error = "cannot join " + to.host + ": this build's network library (ENet 1.3) speaks IPv4 only; "
-            "use an IPv4 address or a host name";
+    error = {"cannot join " + to.host + ": this build's network library (ENet 1.3) speaks IPv4 only; "
+             "use an IPv4 address or a host name",
+             "THIS BUILD CANNOT JOIN AN IPV6 ADDRESS"};
     return nullptr;
   }
   ENetAddress address;
   if (enet_address_set_host(&address, to.host.c_str()) != 0) {
-    error = "cannot find the host '" + to.host + "'";
+    error = {"cannot find the host '" + to.host + "'", "CANNOT FIND THE HOST"};
     return nullptr;
   }
   address.port = to.port;
   ENetHost* host = enet_host_create(nullptr, 1, kChannels, 0, 0);
   if (!host) {
-    error = "cannot open a UDP socket";
+    error = {"cannot open a UDP socket", "CANNOT OPEN A UDP SOCKET"};
     return nullptr;
   }
   std::unique_ptr<EnetLink> link(new EnetLink(host, false, me));
+  link->toHost_ = address.host;
+  link->toPort_ = address.port;
+  link->target_ = to.host + ":" + std::to_string(to.port);
   link->peer_ = enet_host_connect(host, &address, kChannels, 0);
   if (!link->peer_) {
-    error = "cannot connect to " + to.host;
+    error = {"cannot connect to " + to.host, "CANNOT CONNECT TO THE HOST"};
     return nullptr;
   }
-  link->message_ = "px719: cannot join: no answer from " + to.host + ":" + std::to_string(to.port);
+  link->message_ = "px719: cannot join: no answer from " + link->target_;
   return link;
 }
 
 Handshake EnetLink::Service(uint32_t nowMs) {
-  if (!started_) startMs_ = nowMs, started_ = true;
+  nowMs_ = nowMs;
+  if (!started_) {
+    startMs_ = connectedMs_ = nowMs;
+    started_ = true;
+  }
   ENetEvent ev;
   for (int n = 0; n < kMaxEventsPerService && enet_host_service(host_, &ev, 0) > 0; ++n) {
     switch (ev.type) {
-      case ENET_EVENT_TYPE_CONNECT:
-        OnConnect(ev.peer);
-        if (ev.peer == peer_) peerSinceMs_ = nowMs;
-        break;
+      case ENET_EVENT_TYPE_CONNECT: OnConnect(ev.peer); break;
       case ENET_EVENT_TYPE_RECEIVE:
         OnReceive(ev.peer, ev.packet->data, ev.packet->dataLength);
         enet_packet_destroy(ev.packet);
@@ -112,17 +131,73 @@ Handshake EnetLink::Service(uint32_t nowMs) {
       case ENET_EVENT_TYPE_NONE: break;
     }
   }
-  if (state_ != Handshake::Working) return state_;
-  if (!listening_ && nowMs - startMs_ >= kJoinGiveUpMs) {
-    message_ += " (gave up after 30 s)";
-    state_ = Handshake::Failed;
-  }
-  // A machine that connected but never said who it is makes room for another.
-  if (listening_ && peer_ && nowMs - peerSinceMs_ >= kHelloTimeoutMs) {
-    enet_peer_reset(peer_);
-    peer_ = nullptr;
+  if (closing_) FinishClosing();
+  if (listening_) {
+    DropHalfOpen();
+    DropSilent();
+  } else if (state_ == Handshake::Working) {
+    GuestTurn();
   }
   return state_;
+}
+
+// ENet answers a CONNECT with VERIFY_CONNECT and waits for its
+// acknowledgement, resending the answer after about 500 ms; the peer is
+// dropped before that.
+void EnetLink::DropHalfOpen() {
+  std::vector<Seen> still;
+  for (size_t i = 0; i < host_->peerCount; ++i) {
+    ENetPeer* p = &host_->peers[i];
+    if (p->state != ENET_PEER_STATE_ACKNOWLEDGING_CONNECT) continue;
+    auto seen = std::find_if(halfOpen_.begin(), halfOpen_.end(),
+                             [&](const Seen& s) { return s.peer == p && s.connectId == p->connectID; });
+    const uint32_t since = seen == halfOpen_.end() ? nowMs_ : seen->sinceMs;
+    if (nowMs_ - since >= kHalfOpenMs) enet_peer_reset(p);
+    else still.push_back({p, p->connectID, since});
+  }
+  halfOpen_.swap(still);
+}
+
+void EnetLink::DropSilent() {
+  for (auto it = pending_.begin(); it != pending_.end();) {
+    if (nowMs_ - it->sinceMs < kHelloTimeoutMs) {
+      ++it;
+      continue;
+    }
+    enet_peer_reset(it->peer);
+    it = pending_.erase(it);
+  }
+}
+
+void EnetLink::ForgetPending(ENetPeer* peer) {
+  pending_.erase(std::remove_if(pending_.begin(), pending_.end(), [&](const Seen& s) { return s.peer == peer; }),
+                 pending_.end());
+}
+
+// A guest's wait: connects again when no WELCOME came, gives up in the end.
+void EnetLink::GuestTurn() {
+  if (nowMs_ - startMs_ >= kJoinGiveUpMs) {
+    const std::string seconds = std::to_string((nowMs_ - startMs_) / 1000);
+    message_ += " (gave up after " + seconds + " s)";
+    reason_ = "GAVE UP AFTER " + seconds + " S";
+    state_ = Handshake::Failed;
+    return;
+  }
+  if (retryAfterFull_) {
+    if (nowMs_ < reconnectAtMs_) return;
+    retryAfterFull_ = false;
+    return ConnectAgain(nowMs_);
+  }
+  if (!peer_ || (nowMs_ - connectedMs_ >= kWelcomeWaitMs && !HelloTaken(peer_))) ConnectAgain(nowMs_);
+}
+
+void EnetLink::ConnectAgain(uint32_t atMs) {
+  if (peer_) enet_peer_reset(peer_);
+  ENetAddress address;
+  address.host = toHost_;
+  address.port = toPort_;
+  peer_ = enet_host_connect(host_, &address, kChannels, 0);
+  connectedMs_ = atMs;
 }
 
 void EnetLink::OnConnect(ENetPeer* peer) {
@@ -132,25 +207,33 @@ void EnetLink::OnConnect(ENetPeer* peer) {
     SendTo(peer, Encode(Hello{me_}), true);
     return;
   }
-  if (peer_) return Refuse(peer, RefuseReason::Full);
-  peer_ = peer;
+  if (state_ != Handshake::Working) return Refuse(peer, RefuseReason::Full);
   enet_peer_timeout(peer, 0, kPeerTimeoutMs, kPeerTimeoutMs);
+  pending_.push_back({peer, peer->connectID, nowMs_});
 }
 
 void EnetLink::OnReceive(ENetPeer* peer, const uint8_t* data, size_t size) {
-  if (peer != peer_ || size > kMaxMessageBytes) return;
+  if (size > kMaxMessageBytes) return;
   if (state_ == Handshake::Working) {
     if (listening_) HostHandshake(peer, data, size);
-    else GuestHandshake(data, size);
+    else if (peer == peer_) GuestHandshake(data, size);
     return;
   }
-  if (state_ != Handshake::Connected || inbox_.size() >= kMaxInbox) return;
+  if (peer != peer_ || state_ != Handshake::Connected || inbox_.size() >= kMaxInbox) return;
   inbox_.emplace_back(data, data + size);
   bytesReceived += size;
 }
 
 void EnetLink::OnDisconnect(ENetPeer* peer) {
+  if (listening_) ForgetPending(peer);
   if (peer != peer_) return;
+  // The host's goodbye after "full": the guest connects again (and only
+  // then, so that no stray packet of the old connection ends the new one).
+  if (retryAfterFull_) {
+    enet_peer_reset(peer_);
+    peer_ = nullptr;
+    return;
+  }
   peer_ = nullptr;
   if (state_ == Handshake::Connected) state_ = Handshake::Failed;
   // A host keeps waiting for a guest; a guest has lost its host.
@@ -158,10 +241,11 @@ void EnetLink::OnDisconnect(ENetPeer* peer) {
 }
 
 void EnetLink::HostHandshake(ENetPeer* peer, const uint8_t* data, size_t size) {
+  if (std::none_of(pending_.begin(), pending_.end(), [&](const Seen& s) { return s.peer == peer; })) return;
+  ForgetPending(peer);
   Hello hello;
   if (!DecodeHello(data, size, hello)) {
     enet_peer_reset(peer);
-    peer_ = nullptr;
     return;
   }
   if (!SameIdentity(hello.identity, me_)) {
@@ -169,12 +253,15 @@ void EnetLink::HostHandshake(ENetPeer* peer, const uint8_t* data, size_t size) {
                Describe(hello.identity);
     turnedAway_ = true;
     Refuse(peer, RefuseReason::Mismatch);
-    peer_ = nullptr;
     return;
   }
+  peer_ = peer;
   token_ = NewToken();
   SendTo(peer, Encode(Welcome{me_, token_}), true);
   state_ = Handshake::Connected;
+  // The game runs: the others saying HELLO are told it is full.
+  for (const Seen& s : pending_) Refuse(s.peer, RefuseReason::Full);
+  pending_.clear();
 }
 
 void EnetLink::GuestHandshake(const uint8_t* data, size_t size) {
@@ -184,16 +271,28 @@ void EnetLink::GuestHandshake(const uint8_t* data, size_t size) {
     if (!SameIdentity(welcome.identity, me_)) {
       message_ = "px719: cannot join: this game is " + Describe(me_) + ", the host's is " +
                  Describe(welcome.identity);
+      reason_ = "IT PLAYS ANOTHER VERSION";
       state_ = Handshake::Refused;
       return;
     }
     token_ = welcome.token;
     state_ = Handshake::Connected;
   } else if (DecodeRefuse(data, size, refuse)) {
-    message_ = refuse.reason == RefuseReason::Full
-                   ? "px719: cannot join: the host's game is full"
-                   : "px719: cannot join: this game is " + Describe(me_) + ", the host's is " +
-                         Describe(refuse.identity);
+    if (refuse.reason == RefuseReason::Full) {
+      if (fullSinceMs_ == 0) fullSinceMs_ = std::max<uint32_t>(nowMs_, 1);
+      if (nowMs_ - fullSinceMs_ < kFullRetryMs) {
+        // The game that filled the host may end before it begins: ask again soon.
+        retryAfterFull_ = true;
+        reconnectAtMs_ = nowMs_ + kFullRetryDelayMs;
+        return;
+      }
+      message_ = "px719: cannot join: the host's game is full";
+      reason_ = "ITS GAME IS FULL";
+    } else {
+      message_ = "px719: cannot join: this game is " + Describe(me_) + ", the host's is " +
+                 Describe(refuse.identity);
+      reason_ = "IT PLAYS ANOTHER VERSION";
+    }
     state_ = Handshake::Refused;
   }
 }
@@ -232,18 +331,27 @@ bool EnetLink::Receive(std::vector<uint8_t>& message) {
 }
 
 void EnetLink::Close() {
-  if (!peer_) return;
-  enet_peer_disconnect_later(peer_, 0);
-  const auto start = std::chrono::steady_clock::now();
-  ENetEvent ev;
-  while (peer_ && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(kCloseWaitMs)) {
-    if (enet_host_service(host_, &ev, 10) <= 0) continue;
-    if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
-    if (ev.type == ENET_EVENT_TYPE_DISCONNECT && ev.peer == peer_) peer_ = nullptr;
+  if (closing_ || closed_) return;
+  state_ = Handshake::Failed;
+  inbox_.clear();
+  for (const Seen& s : pending_) enet_peer_reset(s.peer);
+  pending_.clear();
+  if (!peer_) {
+    closed_ = true;
+    return;
   }
+  enet_peer_disconnect_later(peer_, 0);
+  enet_host_flush(host_);
+  closing_ = true;
+  closingSinceMs_ = nowMs_;
+}
+
+void EnetLink::FinishClosing() {
+  if (peer_ && nowMs_ - closingSinceMs_ < kCloseWaitMs) return;
   if (peer_) enet_peer_reset(peer_);
   peer_ = nullptr;
-  state_ = Handshake::Failed;
+  closing_ = false;
+  closed_ = true;
 }
 
 uint16_t EnetLink::port() const {

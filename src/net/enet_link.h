@@ -1,8 +1,20 @@
 // The link between two machines over UDP with ENet: channel 0 reliable
 // (handshake, control, states), channel 1 unreliable and sequenced (inputs,
-// acks, digests). The host listens on its port and takes one guest; a
-// third machine is told the game is full. Nothing listens unless a host is
-// made. This ENet speaks IPv4 only.
+// acks, digests). The host listens on its port and takes the first machine
+// that says HELLO with the same identity; once a game runs, another is told
+// it is full. Nothing listens unless a host is made. This ENet speaks IPv4
+// only.
+//
+// A waiting host nobody can block: ENet raises no event for a machine whose
+// CONNECT it answered but which never acknowledged the answer, so the host
+// scans its peers and resets those still half-open after kHalfOpenMs (before
+// ENet sends its answer a second time: an unknown address gets no more bytes
+// than it sent); a connected machine that has said no valid HELLO after
+// kHelloTimeoutMs is dropped as well. Any number of machines may be saying
+// HELLO at once (two per address), so a silent one never keeps the real
+// guest out. A guest with no WELCOME kWelcomeWaitMs after its CONNECT
+// connects again, and a guest told "full" before its game began tries again
+// for kFullRetryMs.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +33,11 @@ namespace px::net {
 
 constexpr uint16_t kDefaultPort = 27190;
 constexpr uint32_t kJoinGiveUpMs = 30000;    // a guest that has no answer by then gives up
-constexpr uint32_t kHelloTimeoutMs = 5000;   // a connected machine that says nothing is dropped
+constexpr uint32_t kHalfOpenMs = 450;        // a CONNECT answered but never acknowledged is dropped
+constexpr uint32_t kHelloTimeoutMs = 1000;   // a connected machine that says no HELLO is dropped
+constexpr uint32_t kWelcomeWaitMs = 2000;    // a guest without WELCOME connects again
+constexpr uint32_t kFullRetryMs = 3000;      // a guest told "full" tries again this long
+constexpr uint32_t kCloseWaitMs = 1000;      // a goodbye not acknowledged by then is dropped
 
 // HOST, HOST:PORT, [IPV6] or [IPV6]:PORT.
 struct Endpoint {
@@ -36,6 +52,13 @@ std::vector<std::string> LocalAddresses();
 
 enum class Handshake { Working, Connected, Refused, Failed };
 
+// Why a link could not be made: the line for the log, and the reason in
+// the words (and the letters) of the game's screens.
+struct OpenError {
+  std::string line;
+  std::string reason;
+};
+
 class EnetLink : public Link {
  public:
   ~EnetLink() override;
@@ -44,12 +67,12 @@ class EnetLink : public Link {
 
   // Listens on `port` of every local IPv4 address (or of `address` only);
   // null with `error` set when it cannot.
-  static std::unique_ptr<EnetLink> Listen(uint16_t port, const Identity& me, std::string& error,
+  static std::unique_ptr<EnetLink> Listen(uint16_t port, const Identity& me, OpenError& error,
                                           const char* address = nullptr);
-  static std::unique_ptr<EnetLink> Join(const Endpoint& to, const Identity& me, std::string& error);
+  static std::unique_ptr<EnetLink> Join(const Endpoint& to, const Identity& me, OpenError& error);
 
   // Runs ENet for a bounded number of events; while the handshake is not
-  // done, takes it one step further.
+  // done, takes it one step further; while closing, ends the goodbye.
   Handshake Service(uint32_t nowMs);
   Handshake state() const { return state_; }
   // The session token of the handshake.
@@ -57,6 +80,8 @@ class EnetLink : public Link {
   // The line that says why the handshake failed or was refused; for a host,
   // why the last guest was turned away.
   const std::string& message() const { return message_; }
+  // The same in the words of the game's screens ("" when there is none).
+  const std::string& reason() const { return reason_; }
   // A host turned a guest away since the last call (mismatch).
   bool TakeTurnedAway();
   // The UDP port this end uses (the one chosen when listening on port 0).
@@ -68,8 +93,11 @@ class EnetLink : public Link {
   void Send(const std::vector<uint8_t>& message, bool reliable) override;
   bool Receive(std::vector<uint8_t>& message) override;
   bool Open() const override { return state_ == Handshake::Connected; }
-  // Says goodbye: delivers what is queued (within a short time) and closes.
+  // Says goodbye without waiting: what is queued is delivered while Service
+  // runs on (for up to kCloseWaitMs), and the link is closed at once.
   void Close();
+  // Closed, and the goodbye delivered or given up.
+  bool closed() const { return closed_; }
 
  private:
   EnetLink(ENetHost* host, bool listening, const Identity& me);
@@ -80,18 +108,42 @@ class EnetLink : public Link {
   void GuestHandshake(const uint8_t* data, size_t size);
   void SendTo(ENetPeer* peer, const std::vector<uint8_t>& message, bool reliable);
   void Refuse(ENetPeer* peer, RefuseReason why);
+  void DropHalfOpen();
+  void DropSilent();
+  void ForgetPending(ENetPeer* peer);
+  void GuestTurn();
+  void ConnectAgain(uint32_t atMs);
+  void FinishClosing();
+
+  // A peer of the host that has connected and not yet said HELLO, or one
+  // still half-open, with the time the host first saw it so.
+  struct Seen {
+    ENetPeer* peer;
+    uint32_t connectId;
+    uint32_t sinceMs;
+  };
 
   ENetHost* host_;
   bool listening_;
   Identity me_;
-  ENetPeer* peer_ = nullptr;   // the one peer that counts
+  ENetPeer* peer_ = nullptr;   // the one peer that counts (the guest's: its host)
   Handshake state_ = Handshake::Working;
   uint32_t token_ = 0;
-  uint32_t startMs_ = 0, peerSinceMs_ = 0;
+  uint32_t nowMs_ = 0, startMs_ = 0;
   bool started_ = false;
   bool turnedAway_ = false;
-  std::string message_;
+  std::string message_, reason_;
   std::deque<std::vector<uint8_t>> inbox_;
+  std::vector<Seen> pending_, halfOpen_;   // host
+  std::string target_;                     // guest: HOST:PORT as given
+  uint32_t toHost_ = 0;                    // guest: the host's address ...
+  uint16_t toPort_ = 0;                    // ... and port
+  uint32_t connectedMs_ = 0;               // guest: the last CONNECT sent
+  uint32_t reconnectAtMs_ = 0;             // guest: when to connect again after "full"
+  uint32_t fullSinceMs_ = 0;               // guest: first told "full" (0: never)
+  bool retryAfterFull_ = false;            // guest: connects again at reconnectAtMs_
+  bool closing_ = false, closed_ = false;
+  uint32_t closingSinceMs_ = 0;
 };
 
 }  // namespace px::net

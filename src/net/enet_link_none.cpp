@@ -6,19 +6,20 @@ namespace px::net {
 
 namespace {
 
-const char* const kNoOnlinePlay = "this build of the game has no online play (it was made without ENet)";
+const OpenError kNoOnlinePlay = {"this build of the game has no online play (it was made without ENet)",
+                                  "THIS BUILD HAS NO ONLINE PLAY"};
 
 }  // namespace
 
 EnetLink::EnetLink(ENetHost* host, bool listening, const Identity& me) : host_(host), listening_(listening), me_(me) {}
 EnetLink::~EnetLink() = default;
 
-std::unique_ptr<EnetLink> EnetLink::Listen(uint16_t, const Identity&, std::string& error, const char*) {
+std::unique_ptr<EnetLink> EnetLink::Listen(uint16_t, const Identity&, OpenError& error, const char*) {
   error = kNoOnlinePlay;
   return nullptr;
 }
 
-std::unique_ptr<EnetLink> EnetLink::Join(const Endpoint&, const Identity&, std::string& error) {
+std::unique_ptr<EnetLink> EnetLink::Join(const Endpoint&, const Identity&, OpenError& error) {
   error = kNoOnlinePlay;
   return nullptr;
 }

@@ -15,7 +15,6 @@ namespace px::net {
 namespace {
 
 constexpr int kEnterKey = 13;
-constexpr uint32_t kMessageMs = 4000;   // how long a closing message stays
 constexpr int kSlowWhenAhead = 2;       // frames ahead of the other machine before this one slows
 constexpr auto kSlowdown = std::chrono::milliseconds(2);
 constexpr auto kIdle = std::chrono::microseconds(500);
@@ -38,12 +37,6 @@ StateCodec GameCodec() {
   return c;
 }
 
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
 }  // namespace
 
 Identity LocalIdentity(const Game& g) {
@@ -55,16 +48,11 @@ Identity LocalIdentity(const Game& g) {
 }
 
 NetGame::NetGame(Game& g, QuietPlatform& quiet, NetOptions options)
-    : g_(g), quiet_(quiet), options_(std::move(options)), nextSeed_(options_.seed) {
-  for (bool& down : keyDown_) down = true;
-}
+    : g_(g), quiet_(quiet), options_(std::move(options)), nextSeed_(options_.seed) {}
 
-NetGame::~NetGame() {
-  if (session_) session_->Leave();
-  if (link_) link_->Close();
-}
+NetGame::~NetGame() { Close(); }
 
-bool NetGame::Open(std::string& error) {
+bool NetGame::Open(OpenError& error) {
   const Identity me = LocalIdentity(g_);
   if (options_.host) {
     link_ = EnetLink::Listen(options_.port, me, error);
@@ -88,22 +76,33 @@ uint32_t NetGame::Now() const {
 void NetGame::Wait() const { std::this_thread::sleep_for(kIdle); }
 
 void NetGame::Step(Program& program) {
+  program.SuspendKeeping(phase_ != Phase::Offline);
   // The launcher, the loading screen and the first pass run as always.
   if (program.phase() != px::Phase::MainLoop || g_.shell.screenState == Boot) return program.Step();
-  std::string error;
+  // The program's own step ends it, as a termination ends an offline game.
+  if (g_.platform->TerminationRequested()) {
+    Close();
+    return program.Step();
+  }
+  OpenError error;
   if (!link_ && phase_ == Phase::Connecting && !Open(error)) {
-    if (options_.log) options_.log("px719: " + error);
-    return ShowMessage("CANNOT GO ONLINE");
+    if (options_.log) options_.log("px719: " + error.line);
+    return ShowMessage(Closing::CannotGoOnline, error.reason);
   }
   switch (phase_) {
     case Phase::Connecting: Connect(); break;
     case Phase::Online: Play(program); break;
     case Phase::Message:
-      if (options_.screens) Draw(screenText_, {"PRESS ENTER"});
-      if (!options_.screens || Pressed(kEnterKey) || Pressed(kEscKey) || Now() - messageSince_ >= kMessageMs)
-        GoOffline();
+      if (!options_.screens) return GoOffline();
+      Draw(closing_);
+      if (const Keys k = TakeKeys(); k.enter || k.esc) GoOffline();
       break;
-    case Phase::Offline: program.Step(); break;
+    case Phase::Offline:
+      // The goodbye goes on while the offline game runs.
+      if (link_) link_->Service(Now());
+      if (link_ && link_->closed()) link_.reset();
+      program.Step();
+      break;
   }
   if (phase_ != Phase::Connecting || handshake_ != Handshake::Connected) return;
   session_ = std::make_unique<Session>(g_, quiet_, *link_, SessionOptions{options_.host, link_->token(), options_.delay,
@@ -124,25 +123,13 @@ void NetGame::Connect() {
   }
   if (handshake_ == Handshake::Refused || handshake_ == Handshake::Failed) {
     if (options_.log) options_.log(link_->message());
-    ShowMessage(handshake_ == Handshake::Refused ? "THE HOST REFUSED" : "NO ANSWER FROM THE HOST");
+    ShowMessage(handshake_ == Handshake::Refused ? Closing::Refused : Closing::NoAnswer, link_->reason());
     return;
   }
   if (handshake_ == Handshake::Connected) return;
-  if (options_.screens) {
-    std::vector<std::string> lines;
-    if (options_.host) {
-      lines = {"WAITING FOR PLAYER 2", "UDP PORT " + std::to_string(options_.port)};
-      for (const std::string& a : addresses_) lines.push_back(a);
-      if (turnedAway_) lines.push_back("A PLAYER OF ANOTHER VERSION WAS REFUSED");
-    } else {
-      lines = {"CONNECTING TO", Upper(target_)};
-    }
-    lines.push_back("ESC CANCELS");
-    Draw("ONLINE GAME", lines);
-  } else {
-    Wait();
-  }
-  if (Pressed(kEscKey)) GoOffline();
+  if (!options_.screens) return Wait();
+  Draw(options_.host ? WaitingScreen(options_.port, addresses_, turnedAway_) : ConnectingScreen(target_));
+  if (TakeKeys().esc) GoOffline();
 }
 
 void NetGame::StartNext() {
@@ -158,12 +145,13 @@ void NetGame::Play(Program& program) {
   s.Service(Now());
   if (s.ended()) {
     const SessionEnd why = s.endReason();
-    const char* left = options_.host ? "PLAYER 2 LEFT" : "PLAYER 1 LEFT";
     if (why == SessionEnd::LocalLeft) return GoOffline();
-    if (options_.log && why == SessionEnd::PeerLeft) options_.log(std::string("netplay: ") + left);
+    if (options_.log && why == SessionEnd::PeerLeft)
+      options_.log(std::string("netplay: ") + (options_.host ? "PLAYER 2 LEFT" : "PLAYER 1 LEFT"));
     if (options_.log && why == SessionEnd::Lost) options_.log("netplay: the connection was lost");
-    return ShowMessage(why == SessionEnd::PeerLeft ? left : why == SessionEnd::Lost ? "THE CONNECTION WAS LOST"
-                                                                                     : "THE GAMES WENT APART");
+    return ShowMessage(why == SessionEnd::PeerLeft ? Closing::PartnerLeft
+                       : why == SessionEnd::Lost   ? Closing::Lost
+                                                   : Closing::WentApart);
   }
   if (s.betweenGames()) return Between();
   if (s.ReadyForFrame()) {
@@ -171,45 +159,53 @@ void NetGame::Play(Program& program) {
     program.Step();
     return;
   }
-  if (s.lost() && options_.screens) {
-    const uint32_t left = (kGiveUpAfterMs - std::min(s.silentMs(), kGiveUpAfterMs)) / 1000;
-    Draw("CONNECTION LOST", {"WAITING " + std::to_string(left) + " S", "ESC LEAVES"});
-    if (Pressed(kEscKey)) s.Leave();
-    return;
-  }
+  if (s.lost() && options_.screens) return PlayLost(s);
   g_.platform->PumpEvents();
   Wait();
 }
 
-void NetGame::Between() {
-  if (!options_.screens) return Wait();
-  if (options_.host) {
-    Draw("GAME OVER", {"ENTER STARTS THE NEXT GAME", "ESC LEAVES"});
-    if (Pressed(kEnterKey)) StartNext();
-  } else {
-    Draw("GAME OVER", {"WAITING FOR PLAYER 1", "ESC LEAVES"});
-  }
-  if (Pressed(kEscKey)) session_->Leave();
+// In the middle of a game: the keys read here must leave the tracker as the
+// game's frames left it (the other machine's tracker has seen none of them),
+// unless ESC leaves the game.
+void NetGame::PlayLost(Session& s) {
+  const uint32_t left = (kGiveUpAfterMs - std::min(s.silentMs(), kGiveUpAfterMs)) / 1000;
+  Draw(LostScreen(left));
+  const InputState tracked = g_.input;
+  if (TakeKeys().esc) s.Leave();
+  else g_.input = tracked;
 }
 
-void NetGame::ShowMessage(const std::string& text) {
-  screenText_ = text;
+void NetGame::Between() {
+  if (!options_.screens) return Wait();
+  Draw(BetweenScreen(options_.host));
+  const Keys k = TakeKeys();
+  if (options_.host && k.enter) StartNext();
+  if (k.esc) session_->Leave();
+}
+
+void NetGame::ShowMessage(Closing why, const std::string& reason) {
+  closing_ = ClosingScreen(why, options_.host, reason);
   phase_ = Phase::Message;
-  messageSince_ = Now();
 }
 
 void NetGame::GoOffline() {
-  if (session_) session_->Leave();
-  if (link_) link_->Close();
+  Close();
   g_.shell.screenState = MainMenu;
   g_.shell.pendingState = 0;
   g_.shell.menuSelection = 1;
   phase_ = Phase::Offline;
 }
 
+// Ends the online game for both machines and says goodbye; the link is
+// serviced on until the goodbye is delivered.
+void NetGame::Close() {
+  if (session_) session_->Leave();
+  if (link_) link_->Close();
+}
+
 // A screen of the game's own look: the menu backdrop, a box, a yellow title
 // and grey lines.
-void NetGame::Draw(const std::string& title, const std::vector<std::string>& lines) {
+void NetGame::Draw(const ScreenText& screen) {
   Gfx& d = g_.gfx;
   d.SetScale(2, 2);
   d.DrawImage(g_.h.backer, 0, 0);
@@ -218,23 +214,24 @@ void NetGame::Draw(const std::string& title, const std::vector<std::string>& lin
   d.DrawImage(g_.h.title, 512, 70);
   d.SetBlend(Blend::Mask);
   const int rowStep = 40, top = 330;
-  const int height = 110 + rowStep * static_cast<int>(lines.size());
-  DrawBorderBox(g_, 512, top - 60 + height / 2, 760, height, 1);
+  const int rows = static_cast<int>(screen.lines.size());
+  const int height = 110 + rowStep * rows;
+  DrawBorderBox(g_, 512, top - 60 + height / 2, kScreenBoxWidth, height, 1);
   d.SetColor(255, 255, 0);
-  DrawLargeText(g_, 512, top - 20, title, 1);
+  DrawLargeText(g_, 512, top - 20, screen.title, 1);
   d.SetColor(165, 165, 165);
-  for (size_t i = 0; i < lines.size(); ++i) DrawLargeText(g_, 512, top + 40 + rowStep * static_cast<int>(i), lines[i], 1);
+  for (int i = 0; i < rows; ++i) DrawLargeText(g_, 512, top + 40 + rowStep * i, screen.lines[i], 1);
   d.SetColor(255, 255, 255);
   d.Present();
   d.Clear();
 }
 
-bool NetGame::Pressed(int key) {
+NetGame::Keys NetGame::TakeKeys() {
   g_.platform->PumpEvents();
-  const bool down = g_.platform->KeyDown(key);
-  const bool hit = down && !keyDown_[key];
-  keyDown_[key] = down;
-  return hit;
+  TrackInput(g_, ReadPlatformInput(*g_.platform));
+  const Keys k{KeyHit(g_, kEnterKey), KeyHit(g_, kEscKey)};
+  ClearHits(g_);
+  return k;
 }
 
 }  // namespace px::net

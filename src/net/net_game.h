@@ -2,7 +2,12 @@
 // connection screen (the host waits for player 2, the guest connects), then
 // the session's games, the screens between them, and the way back to the
 // main menu offline. Each turn either runs one main-loop pass as a frame of
-// play or shows a screen of its own.
+// play or shows a screen of its own. Its screens read their keys through
+// the input tracker, which consumes them, so the next screen never sees the
+// same key again. A termination request ends the program from any of them,
+// and ends the online game for both machines. The offline game after an
+// online attempt is kept in save.dat as any offline game; the online game
+// is the two machines' together and is not.
 #pragma once
 
 #include <chrono>
@@ -14,6 +19,7 @@
 
 #include "game.h"
 #include "net/enet_link.h"
+#include "net/online_screens.h"
 #include "net/quiet_platform.h"
 #include "net/session.h"
 #include "shell/program.h"
@@ -47,7 +53,7 @@ class NetGame {
   NetGame& operator=(const NetGame&) = delete;
 
   // Listens or starts to join; false with `error` when it cannot.
-  bool Open(std::string& error);
+  bool Open(OpenError& error);
   // One turn, called in place of program.Step(): the launcher and the
   // loading screen as always, then the online screens and games (opening
   // the link first when Open was not called).
@@ -64,14 +70,20 @@ class NetGame {
   bool turnedAway() const { return turnedAway_; }
 
  private:
+  struct Keys {
+    bool enter = false, esc = false;
+  };
+
   void Connect();
   void Play(Program& program);
+  void PlayLost(Session& s);
   void Between();
-  void ShowMessage(const std::string& text);
+  void ShowMessage(Closing why, const std::string& reason = "");
   void GoOffline();
-  void Draw(const std::string& title, const std::vector<std::string>& lines);
-  // A key that went down since the last turn (keyboard only).
-  bool Pressed(int key);
+  void Close();
+  void Draw(const ScreenText& screen);
+  // One turn of a screen's keys through the input tracker, consumed.
+  Keys TakeKeys();
   uint32_t Now() const;
   void Wait() const;
 
@@ -82,13 +94,11 @@ class NetGame {
   std::unique_ptr<Session> session_;
   Phase phase_ = Phase::Connecting;
   Handshake handshake_ = Handshake::Working;
-  std::string screenText_;   // the closing message on the screen
+  ScreenText closing_;   // the closing message on the screen
   std::string target_;   // the guest's HOST:PORT as shown
   std::vector<std::string> addresses_;
   uint32_t nextSeed_ = 0;
-  uint32_t messageSince_ = 0;
   bool turnedAway_ = false;
-  bool keyDown_[256] = {};
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 

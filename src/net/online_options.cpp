@@ -12,6 +12,11 @@ bool TakeOnlineOptions(CommandLine& c, NetOptions& out, std::string& error) {
     error = "px719: --host and --join cannot go together";
     return false;
   }
+  if (!c.playdemoFile.empty() || !c.timedemoFile.empty()) {
+    error = std::string("px719: ") + (c.playdemoFile.empty() ? "--timedemo" : "--playdemo") + " cannot go with " +
+            (c.host ? "--host" : "--join");
+    return false;
+  }
   out.host = c.host;
   if (c.host && !c.hostPort.empty() && !ParsePort(c.hostPort, out.port)) {
     error = "px719: bad port '" + c.hostPort + "' for '--host' (1 to 65535)";

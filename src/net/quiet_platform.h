@@ -44,6 +44,7 @@ class QuietPlatform : public Platform {
   void SetTitle(const std::string& title) override { real_.SetTitle(title); }
   void HideCursor() override { real_.HideCursor(); }
   bool TakeCloseRequest() override { return real_.TakeCloseRequest(); }
+  bool TerminationRequested() override { return real_.TerminationRequested(); }
   bool TakePauseRequest() override { return real_.TakePauseRequest(); }
   void DesktopRect(int& left, int& top, int& right, int& bottom) override {
     real_.DesktopRect(left, top, right, bottom);

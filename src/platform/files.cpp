@@ -128,6 +128,8 @@ void RemoveTemporary(const std::string& temporary) { DeleteFileA(temporary.c_str
 
 std::string Errno() { return std::strerror(errno); }
 
+FlushCall flushCall = ::fsync;
+
 // Writes the whole temporary file and flushes it to the disk; the error text
 // or "". A file left by an earlier crash (or a link put in its place) is
 // removed first, so the new one is always this program's own. It takes the
@@ -149,7 +151,7 @@ std::string WriteTemporary(const std::string& temporary, const std::string& path
     else
       done += static_cast<size_t>(wrote);
   }
-  if (error.empty() && ::fsync(fd) != 0) error = "cannot flush " + temporary + ": " + Errno();
+  if (error.empty() && flushCall(fd) != 0) error = "cannot flush " + temporary + ": " + Errno();
   if (::close(fd) != 0 && error.empty()) error = "cannot close " + temporary + ": " + Errno();
   return error;
 }
@@ -206,6 +208,14 @@ bool PathWrite(const std::string& path, const std::vector<uint8_t>& bytes, std::
   if (failure != nullptr) *failure = error + "; " + path + " is left as it was";
   return false;
 }
+
+#ifndef _WIN32
+FlushCall ReplaceFlushCall(FlushCall flush) {
+  const FlushCall old = flushCall;
+  flushCall = flush;
+  return old;
+}
+#endif
 
 bool PathRemove(const std::string& path) {
   if (!PathIsRegular(path)) return false;

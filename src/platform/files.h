@@ -32,6 +32,12 @@ bool PathRead(const std::string& path, std::vector<uint8_t>& out);
 // failure PATH keeps its old bytes, the temporary file is removed and
 // `failure`, when given, says what failed.
 bool PathWrite(const std::string& path, const std::vector<uint8_t>& bytes, std::string* failure = nullptr);
+#ifndef _WIN32
+// The call that flushes the temporary file to the disk before the rename
+// (::fsync); a seam for the tests, which watch it. Returns the call it replaces.
+using FlushCall = int (*)(int fd);
+FlushCall ReplaceFlushCall(FlushCall flush);
+#endif
 bool PathRemove(const std::string& path);
 
 // The settings files the game reads and writes: api.dat, opt.dat, display.cfg,

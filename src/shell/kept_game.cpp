@@ -27,7 +27,7 @@ bool GameOver(const Game& g) {
 }
 
 bool KeptGame::Load(Game& g) {
-  if (!enabled_ || !g.platform->IsRegularFile(kKeptGameFile)) return false;
+  if (!active() || !g.platform->IsRegularFile(kKeptGameFile)) return false;
   std::vector<uint8_t> bytes;
   if (!g.platform->ReadFile(kKeptGameFile, bytes)) {
     Note(std::string(kKeptGameFile) + ": cannot be read; the game starts without it");
@@ -55,6 +55,7 @@ bool KeptGame::Load(Game& g) {
 }
 
 void KeptGame::AfterPass(Game& g) {
+  if (!active()) return;
   if (g.shell.pendingState == NewGameSetup) g.kept.resumeState = 0;
   if (!onDisk_) return;
   // A new game begins with the next pass, or the game in progress is over.
@@ -62,7 +63,7 @@ void KeptGame::AfterPass(Game& g) {
 }
 
 void KeptGame::AtEnd(Game& g) {
-  if (!enabled_) return;
+  if (!active()) return;
   if (GameOver(g)) return Remove(g);
   // A loaded game that was never continued is still the one in the file.
   if (g.kept.resumeState != 0) return;

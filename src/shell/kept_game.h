@@ -23,6 +23,10 @@ class KeptGame {
   // A disabled one (demo playback, the autopilot) neither reads nor writes save.dat.
   KeptGame(bool enabled, KeptGameNote note) : enabled_(enabled), note_(std::move(note)) {}
 
+  // While suspended (an online game runs: the two machines' game, not this
+  // one's) nothing is read from save.dat or written to it.
+  void Suspend(bool suspended) { suspended_ = suspended; }
+
   // Once the start-up tables are in place, before the first main-loop pass:
   // loads save.dat as the game in progress. True when a game was loaded.
   bool Load(Game& g);
@@ -40,7 +44,10 @@ class KeptGame {
     if (note_) note_(text);
   }
 
+  bool active() const { return enabled_ && !suspended_; }
+
   bool enabled_;
+  bool suspended_ = false;
   KeptGameNote note_;
   bool onDisk_ = false;   // save.dat holds the game in progress (or the one just ended)
 };

@@ -44,6 +44,8 @@ class Program {
   Phase phase() const { return phase_; }
   bool ended() const { return phase_ == Phase::Ended; }
   int exitStatus() const { return exitStatus_; }
+  // Neither reads nor writes save.dat while suspended (an online game runs).
+  void SuspendKeeping(bool suspended) { kept_.Suspend(suspended); }
   // Adds a hook to every later main-loop pass, after those added before (not owned).
   void AddHook(PassHook* hook) { hooks_.push_back(hook); }
 

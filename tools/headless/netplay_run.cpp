@@ -247,9 +247,9 @@ int RunNetplay(int argc, char** argv) {
   else if (!cmd.script.empty()) g.inputFilters.push_back(&script);
 
   net::NetGame net(g, quiet, cmd.net);
-  std::string error;
+  net::OpenError error;
   if (!net.Open(error)) {
-    std::cerr << "px719-headless: " << error << "\n";
+    std::cerr << "px719-headless: " << error.line << "\n";
     return kFailed;
   }
   const auto start = std::chrono::steady_clock::now();
@@ -264,7 +264,6 @@ int RunNetplay(int argc, char** argv) {
       return 0;
     }
     if (net.phase() == net::NetGame::Phase::Message || net.phase() == net::NetGame::Phase::Offline) break;
-    if (cmd.host && net.turnedAway()) break;
     if (cmd.host && !s && Millis(start) >= kWaitForGuestMs) {
       std::cerr << "px719-headless: no player 2 came in 30 s\n";
       return kFailed;

@@ -10,11 +10,18 @@ namespace px {
 
 void SdlPlatform::PumpEvents() {
   if (!videoUp_) return;
+  pressedKeys_.clear();
+  pressedButtons_ = 0;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_QUIT) closeRequested_ = true;
     if (e.type == SDL_WINDOWEVENT) HandleWindowEvent(e.window);
     if (e.type == SDL_KEYDOWN) HandleKeyDown(e.key);
+    // (A key that switched the display stays hidden, however short the press.)
+    if (e.type == SDL_KEYDOWN && !e.key.repeat &&
+        std::find(maskedKeys_.begin(), maskedKeys_.end(), e.key.keysym.scancode) == maskedKeys_.end())
+      pressedKeys_.push_back(e.key.keysym.scancode);
+    if (e.type == SDL_MOUSEBUTTONDOWN) pressedButtons_ |= SDL_BUTTON(e.button.button);
     if (pads_.HandleEvent(e)) pauseRequested_ = true;
   }
   int numkeys = 0;
@@ -22,6 +29,8 @@ void SdlPlatform::PumpEvents() {
   Uint8 visible[SDL_NUM_SCANCODES] = {};
   numkeys = std::min(numkeys, int(SDL_NUM_SCANCODES));
   std::copy(state, state + numkeys, visible);
+  for (SDL_Scancode sc : pressedKeys_)
+    if (sc < numkeys) visible[sc] = 1;
   maskedKeys_.erase(std::remove_if(maskedKeys_.begin(), maskedKeys_.end(),
                                    [&](SDL_Scancode sc) { return !state[sc]; }),
                     maskedKeys_.end());
@@ -55,7 +64,7 @@ bool SdlPlatform::KeyDown(int vk) { return vk >= 0 && vk < 256 && keys_[vk]; }
 bool SdlPlatform::ButtonDown(int button) {
   static constexpr int kSdlButton[4] = {0, SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE};
   if (button < 1 || button > 3 || !videoUp_) return false;
-  return (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON(kSdlButton[button])) != 0;
+  return ((SDL_GetMouseState(nullptr, nullptr) | pressedButtons_) & SDL_BUTTON(kSdlButton[button])) != 0;
 }
 
 // Window pixels to frame pixels through the picture box, clamped to the frame.

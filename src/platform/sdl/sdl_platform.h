@@ -219,6 +219,11 @@ class SdlPlatform : public Platform {
   bool keys_[256] = {};
   sdl::Pads pads_;
   std::vector<SDL_Scancode> maskedKeys_;  // toggle keys, hidden from the game until released
+  // Pressed during the last PumpEvents: they read as down until the next
+  // one even when already released, so a click or a key press shorter than
+  // a frame still counts.
+  std::vector<SDL_Scancode> pressedKeys_;
+  Uint32 pressedButtons_ = 0;
 
   // audio
   bool audioOpen_ = false;
