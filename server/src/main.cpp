@@ -1,0 +1,79 @@
+// px719-server: invite codes, rendezvous and relay for PX-719's online play.
+#include <boost/asio.hpp>
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+
+#include "http_door.h"
+#include "options.h"
+#include "rooms.h"
+#include "secure_random.h"
+#include "udp_door.h"
+
+namespace asio = boost::asio;
+using namespace px::server;
+
+namespace {
+
+constexpr auto kSweepEvery = std::chrono::seconds(1);
+
+void Sweep(asio::steady_timer& timer, Rooms& rooms) {
+  timer.expires_after(kSweepEvery);
+  timer.async_wait([&timer, &rooms](const boost::system::error_code& ec) {
+    if (ec) return;
+    rooms.Sweep(NowMs());
+    Sweep(timer, rooms);
+  });
+}
+
+void LogLine(const std::string& line) {
+  char stamp[32];
+  const std::time_t t = std::time(nullptr);
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&t));
+  std::cerr << stamp << " " << line << std::endl;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  std::string error;
+  switch (ParseOptions(argc, argv, options, error)) {
+    case ParseResult::kHelp:
+      std::cout << HelpText();
+      return 0;
+    case ParseResult::kError:
+      std::cerr << "px719-server: " << error << "\n(px719-server --help lists the options)\n";
+      return 2;
+    case ParseResult::kRun:
+      break;
+  }
+  if (!options.redis.empty()) {
+    std::cerr << "px719-server: --redis: sharing rooms through Redis is not built into this version\n";
+    return 2;
+  }
+  try {
+    asio::io_context io(1);
+    const auto bindAddress = asio::ip::make_address_v4(options.bind);
+    Rooms rooms(options.limits, SecureRandom, options.verbose ? Rooms::Log(LogLine) : nullptr);
+    UdpDoor udp(io, {bindAddress, options.udpPort}, rooms);
+    HttpSettings http;
+    http.udpPort = udp.Port();
+    http.timeoutSeconds = options.httpTimeoutSeconds;
+    HttpDoor httpDoor(io, {bindAddress, options.httpPort}, http, rooms);
+    http.publicUrl = options.publicUrl.empty() ? "http://localhost:" + std::to_string(httpDoor.Port())
+                                               : options.publicUrl;
+    httpDoor.SetPublicUrl(http.publicUrl);
+    asio::steady_timer sweep(io);
+    Sweep(sweep, rooms);
+    asio::signal_set signals(io, SIGINT, SIGTERM);
+    signals.async_wait([&io](const boost::system::error_code&, int) { io.stop(); });
+    // The first line names the ports (tests start the server on port 0).
+    std::cout << "px719-server: udp " << udp.Port() << " http " << httpDoor.Port() << std::endl;
+    io.run();
+  } catch (const std::exception& e) {
+    std::cerr << "px719-server: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

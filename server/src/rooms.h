@@ -1,0 +1,117 @@
+// The rendezvous and relay logic, free of sockets: rooms, codes, tokens,
+// per-address limits. The UDP door hands it each datagram with its source
+// address and the time, and sends what it returns.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "server_limits.h"
+#include "net/rendezvous.h"
+
+namespace px::server {
+
+using rendezvous::Address;
+
+struct Outgoing {
+  Address to;
+  std::vector<uint8_t> bytes;
+};
+
+// Refusals counted in /stats: the protocol's reasons (1-based) and the
+// relay's silent drops after them.
+enum class Drop { kRelayRate = rendezvous::kReasonCount, kRelaySize, kUnknownSender, kCount };
+inline constexpr int kRefusalKinds = static_cast<int>(Drop::kCount);
+const char* RefusalName(int kind);
+
+struct Figures {
+  int roomsWaiting = 0, roomsPlaying = 0;
+  int pathsDirect = 0, pathsRelayed = 0;
+  uint64_t roomsMade = 0;
+  uint64_t relayedBytes = 0, relayedDatagrams = 0;
+  std::array<uint64_t, kRefusalKinds> refusals{};
+};
+
+class Rooms {
+ public:
+  using RandomFill = std::function<void(uint8_t*, size_t)>;
+  using Log = std::function<void(const std::string&)>;
+  Rooms(const Limits& limits, RandomFill random, Log log = nullptr);
+
+  // Where a datagram of the game from `from` goes through the relay, or
+  // nullptr when it goes nowhere (not a room's address, room not paired,
+  // over the room's rate or the size limit). Counts what it forwards.
+  const Address* Relay(const Address& from, size_t size, int64_t nowMs);
+  // A rendezvous datagram: the replies are appended to `out`.
+  void Handle(const Address& from, const uint8_t* data, size_t size, int64_t nowMs,
+              std::vector<Outgoing>& out);
+  // Ends the rooms that are idle and forgets idle per-address records.
+  void Sweep(int64_t nowMs);
+  Figures Snapshot() const;
+  void CountDrop(Drop d) { ++refusals_[static_cast<size_t>(d)]; }
+  size_t RoomCount() const { return rooms_.size(); }
+  size_t AddressRecords() const { return addresses_.size(); }
+
+ private:
+  struct Side {
+    Address addr;
+    rendezvous::Token token{};
+    std::vector<Address> locals;
+    uint64_t nonce = 0;
+    int64_t heardMs = 0;
+    rendezvous::PathReport path = rendezvous::PathReport::kWaiting;
+    bool left = false;
+  };
+  struct Room {
+    rendezvous::Code code{};
+    uint64_t punchKey = 0;
+    int64_t madeMs = 0;
+    bool paired = false;
+    Side host, guest;
+    Bucket relay;
+  };
+  struct Seat {
+    uint64_t room;
+    rendezvous::Role role;
+  };
+  struct AddressRecord {
+    int rooms = 0;
+    Bucket joins, wrong;
+  };
+
+  void OnRegister(const Address& from, const rendezvous::Register& m, int64_t now, std::vector<Outgoing>& out);
+  void OnJoin(const Address& from, const rendezvous::Join& m, int64_t now, std::vector<Outgoing>& out);
+  void OnKeepAlive(const Address& from, const rendezvous::KeepAlive& m, int64_t now, std::vector<Outgoing>& out);
+  void OnLeave(const rendezvous::Leave& m, int64_t now);
+  void Refuse(const Address& to, uint64_t nonce, rendezvous::Reason r, std::vector<Outgoing>& out);
+  void SendRegistered(const Room& room, std::vector<Outgoing>& out) const;
+  void SendIntro(const Room& room, rendezvous::Role to, std::vector<Outgoing>& out) const;
+  AddressRecord* Record(uint32_t ip, int64_t now);
+  rendezvous::Code NewCode();
+  rendezvous::Token NewToken();
+  void End(uint64_t id, const char* why);
+  void LogEvent(const Room& room, const std::string& what) const;
+
+  Limits limits_;
+  RandomFill random_;
+  Log log_;
+  uint64_t nextId_ = 1;
+  std::unordered_map<uint64_t, Room> rooms_;
+  std::unordered_map<uint64_t, uint64_t> byCode_;        // packed code -> room
+  std::unordered_map<std::string, Seat> byToken_;        // token bytes -> seat
+  std::unordered_map<uint64_t, Seat> byAddress_;         // paired rooms' addresses
+  std::unordered_map<uint64_t, uint64_t> byHostAddress_; // a host's last room (repeated REGISTERs)
+  std::unordered_map<uint32_t, AddressRecord> addresses_;
+  // Codes of rooms that ended, remembered a while to say "expired".
+  std::unordered_map<uint64_t, int64_t> expired_;
+  std::deque<std::pair<uint64_t, int64_t>> expiredOrder_;
+  uint64_t roomsMade_ = 0, relayedBytes_ = 0, relayedDatagrams_ = 0;
+  std::array<uint64_t, kRefusalKinds> refusals_{};
+};
+
+}  // namespace px::server
