@@ -2,7 +2,7 @@
 # against dist/web from scripts/web. One CTest test per suite, after npm ci.
 add_test(NAME Web.Install COMMAND ${CMAKE_SOURCE_DIR}/tests/web/run.sh --install)
 set_tests_properties(Web.Install PROPERTIES FIXTURES_SETUP web_npm SKIP_RETURN_CODE 77 TIMEOUT 300)
-foreach(suite page play settings demos)
+foreach(suite page play settings demos leave)
   add_test(NAME Web.${suite} COMMAND ${CMAKE_SOURCE_DIR}/tests/web/run.sh ${suite})
   set_tests_properties(Web.${suite} PROPERTIES FIXTURES_REQUIRED web_npm SKIP_RETURN_CODE 77 TIMEOUT 600
     ENVIRONMENT "PX_HEADLESS_BIN=$<TARGET_FILE:px719-headless>")

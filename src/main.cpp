@@ -32,6 +32,7 @@
 #ifdef __EMSCRIPTEN__
 #include "platform/sdl/web_loop.h"
 #include "platform/sdl/web_platform.h"
+#include "shell/keys_in_use.h"
 using GamePlatform = px::WebPlatform;
 // Presents and timer waits never block in a page: the browser's frame
 // callback paces the steps.
@@ -213,14 +214,18 @@ int main(int argc, char** argv) {
   if (isOnline) run->net = std::make_unique<px::net::NetGame>(game, run->quiet, online);
 #ifdef __EMSCRIPTEN__
   Run* running = run.release();
-  px::RunInBrowser(
-      [running](bool shown) {
-        running->platform.SetDrawing(shown);
-        const bool more = running->Frame();
-        running->platform.StoreChangedSettings();
-        return more;
-      },
-      [running] { delete running; }, demo.flatOut());
+  px::BrowserProgram browser;
+  browser.frame = [running](bool shown) {
+    running->platform.SetDrawing(shown);
+    const bool more = running->Frame();
+    running->platform.StoreChangedSettings();
+    return more;
+  };
+  browser.ended = [running] { delete running; };
+  browser.left = [running] { running->program->KeepGame(); };
+  browser.keyInUse = [running](int code) { return px::KeyInUse(*running->game, code); };
+  browser.flatOut = demo.flatOut();
+  px::RunInBrowser(std::move(browser));
   return 0;
 #else
   while (run->Frame()) {

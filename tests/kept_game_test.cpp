@@ -328,6 +328,31 @@ TEST_F(KeptGameFile, AGameLeftOnTheHiveMessageGoesBackToIt) {
   EXPECT_EQ(ContinueScreen(*next), Play) << "only the first CONTINUE GAME goes back to the message";
 }
 
+// A game kept while play goes on (a browser page hidden, then shown again):
+// the file is the game in progress from then on, so a new game or the end
+// of the game takes it away as it does for a game loaded from it.
+TEST_F(KeptGameFile, AGameKeptWhilePlayGoesOnIsTakenAwayByANewGameOrItsEnd) {
+  const struct {
+    const char* what;
+    std::function<void(Game&)> next;
+  } cases[] = {
+      {"a new game", [](Game& g) { g.shell.pendingState = NewGameSetup; }},
+      {"the game over", [](Game& g) { g.shell.screenState = MissionFailed; }},
+  };
+  for (const auto& c : cases) {
+    HeadlessPlatform platform;
+    auto g = GameOnTheMap(platform, 1);
+    px::KeptGame kept(true, nullptr);
+    kept.AtEnd(*g);
+    ASSERT_TRUE(fs::exists("save.dat")) << c.what;
+    kept.AfterPass(*g);
+    ASSERT_TRUE(fs::exists("save.dat")) << c.what << ": play goes on, the file stays";
+    c.next(*g);
+    kept.AfterPass(*g);
+    EXPECT_FALSE(fs::exists("save.dat")) << c.what;
+  }
+}
+
 // ---------------------------------------------------------------- games that are not kept
 
 TEST_F(KeptGameFile, AGameMarkedNotKeptIsNotWritten) {

@@ -74,6 +74,13 @@ check "copyright in the machine-readable format" bash -c '
   for name in $(sed -n "s/^License: //p" "$1" | sort -u); do
     grep -q "^License: $name\$" "$1" && awk -v n="$name" "/^Files:/ { f = 1 } /^License: / && \$2 == n && !f { t = 1 } /^$/ { f = 0 } END { exit !t }" "$1" || exit 1
   done' _ "$doc/copyright"
+# The game's own licence: MIT for every file, the text of LICENSE.
+check "copyright: License MIT for every file" bash -c \
+  '[ "$(sed -n "s/^License: //p" "$1" | sort -u)" = MIT ]' _ "$doc/copyright"
+check "copyright: the MIT text of LICENSE" bash -c \
+  'diff <(sed -n "3,\$p" "$2") <(awk "/^License: MIT\$/ && !f { s = 1; next } /^Files:/ { f = 1 } /^$/ { f = 0; s = 0 } s" "$1" | sed "s/^ //; s/^\.\$//") >/dev/null' \
+  _ "$doc/copyright" "$src/LICENSE"
+check "metainfo: project_license MIT" grep -q "<project_license>MIT</project_license>" /usr/share/metainfo/px719.metainfo.xml
 check "changelog compressed, its last entry this version" bash -c \
   'gzip -t "$1" && zcat "$1" | head -1 | grep -q "^px719 ($2) "' _ "$doc/changelog.gz" "$package_version"
 # The manual page lists every line of --help: option, value and words.

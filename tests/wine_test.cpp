@@ -254,10 +254,13 @@ TEST_F(WineRealGameUnderXvfb, PlaysLikeTheLinuxBuild) {
   if (!HaveWindowTools()) GTEST_SKIP() << "xvfb-run, xdotool, import or unzip is not installed";
   REQUIRE_WINDOWS_BUILD(kZip);
   ASSERT_TRUE(Unpack());
-  for (const char* file : {"px719.exe", "SDL2.dll", "SDL2_mixer.dll", "README.txt", "data/music/track0.ogg",
+  for (const char* file : {"px719.exe", "SDL2.dll", "SDL2_mixer.dll", "README.txt", "LICENSE.txt", "data/music/track0.ogg",
                            "data/music/track1.ogg", "licenses/SDL2.txt", "licenses/SDL2_mixer.txt",
                            "licenses/libpng.txt", "licenses/zlib.txt", "data/demos/failed.dem"})
     EXPECT_TRUE(fs::exists(windows + "/" + file)) << file << " is not in the zip";
+  std::vector<uint8_t> licence = testing::ReadBytes(windows + "/LICENSE.txt");
+  licence.erase(std::remove(licence.begin(), licence.end(), '\r'), licence.end());
+  EXPECT_EQ(licence, testing::ReadBytes(std::string(PX_SOURCE_DIR) + "/LICENSE")) << "the game's licence, CR LF aside";
 
   EXPECT_EQ(Drive("drive.sh", dir.path() + "/linux", "linux_", PX_GAME_BIN), 0)
       << "the Linux game's QUIT ends with status 0";

@@ -1,7 +1,8 @@
 // The page around the game: the first screen while the files load, the
-// picture fitted to the window, full screen, the settings kept in
-// IndexedDB, and the demo options of the address (?playdemo=NAME,
-// ?timedemo=NAME, NAME one of the shipped demos in /demos).
+// picture fitted to the window, full screen, the settings and the game in
+// progress kept in IndexedDB, the keys the browser keeps, and the demo
+// options of the address (?playdemo=NAME, ?timedemo=NAME, NAME one of the
+// shipped demos in /demos).
 'use strict';
 
 (function () {
@@ -9,13 +10,24 @@
   const front = document.getElementById('front');
   const bar = document.getElementById('bar');
   const statusLine = document.getElementById('status');
+  const resultLine = document.getElementById('result');
+  const needsKeys = document.getElementById('needs-keys');
   const settingsDir = '/home/web_user/.local/share/px719';
   const query = new URLSearchParams(location.search);
   let ready = false;
   let running = false;
+  let demoOffered = false;  // the address's demo runs once; later starts are the game
+  let pointer = null;       // the last pointer position over the page (client pixels)
+  let pointerGivenTo = null;  // the canvas whose game window was told where the pointer is
+  let keySeen = false;
 
   function show(text) {
     statusLine.textContent = text;
+  }
+
+  function showResult(text) {
+    resultLine.textContent = text;
+    resultLine.hidden = false;
   }
 
   // The canvas as large as the page allows with its shape kept, centred.
@@ -36,8 +48,22 @@
     }
   }
 
+  // A window SDL has just made in a fresh canvas knows nothing of the
+  // pointer until it moves: it is told where the pointer is at once, so the
+  // game's pointer starts under the real one.
+  function givePointer() {
+    const canvas = Module.canvas;
+    const sized = canvas.width !== 300 || canvas.height !== 150;  // SDL has made its window here
+    if (!pointer || !sized || pointerGivenTo === canvas) return;
+    pointerGivenTo = canvas;
+    canvas.dispatchEvent(new MouseEvent('mousemove', { clientX: pointer.x, clientY: pointer.y, bubbles: true }));
+  }
+
   function fitEveryFrame() {
-    if (running) fit();
+    if (running) {
+      fit();
+      givePointer();
+    }
     requestAnimationFrame(fitEveryFrame);
   }
 
@@ -46,13 +72,18 @@
     else stage.requestFullscreen().catch(() => {});
   }
 
-  // A demo named in the address, as the game's command line; [] without one.
+  // A demo named in the address, as the game's command line, the first
+  // time; [] without one or later.
   function demoArguments() {
+    if (demoOffered) return [];
+    demoOffered = true;
     for (const option of ['playdemo', 'timedemo']) {
       const name = query.get(option);
       if (name === null) continue;
       if (!/^[a-z0-9_]+$/.test(name) || !FS.analyzePath('/demos/' + name + '.dem').exists) {
-        console.warn('px719: no shipped demo named ' + JSON.stringify(name));
+        const said = 'no shipped demo named ' + JSON.stringify(name);
+        console.warn('px719: ' + said);
+        showResult(said);
         return null;
       }
       return ['--' + option, '/demos/' + name + '.dem'];
@@ -71,9 +102,87 @@
     Module.callMain(args);
   }
 
+  // ---------------------------------------------------------------- leaving the page
+
+  // The settings directory written to IndexedDB at once, in one transaction
+  // issued before this returns: a page that is being closed or reloaded
+  // runs no callback any more, so the usual store (which reads IndexedDB
+  // first) would never finish.
+  function storeNow() {
+    const db = IDBFS.dbs[settingsDir];
+    if (!db) return;
+    const store = Module.settingsStore;
+    // A store still running began before these files: it must run again after.
+    if (store && store.busy) store.again = true;
+    const transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+    const files = transaction.objectStore(IDBFS.DB_STORE_NAME);
+    const kept = settingsDir + '/save.dat';
+    for (const name of FS.readdir(settingsDir)) {
+      const path = settingsDir + '/' + name;
+      const stat = FS.stat(path);
+      if (!FS.isFile(stat.mode)) continue;
+      files.put({ timestamp: stat.mtime, mode: stat.mode, contents: FS.readFile(path) }, path);
+    }
+    if (!FS.analyzePath(kept).exists) files.delete(kept);
+    transaction.onerror = (e) => console.warn('px719: the game was not stored in the browser: ' + e.target.error);
+    if (transaction.commit) transaction.commit();
+  }
+
+  // Closed, reloaded or hidden (the page may never run again): the game in
+  // progress is kept as the end of the program keeps it.
+  function leave() {
+    if (!running || !Module._px_web_page_left) return;
+    Module._px_web_page_left();
+    storeNow();
+  }
+
+  // ---------------------------------------------------------------- keys
+
+  // KeyboardEvent.code to the game's key codes (those of its key tables).
+  const keyCodes = (() => {
+    const codes = {
+      Backspace: 8, Tab: 9, Enter: 13, NumpadEnter: 13, Pause: 19, CapsLock: 20, Escape: 27, Space: 32,
+      PageUp: 33, PageDown: 34, End: 35, Home: 36, ArrowLeft: 37, ArrowUp: 38, ArrowRight: 39, ArrowDown: 40,
+      PrintScreen: 44, Insert: 45, Delete: 46, MetaLeft: 91, MetaRight: 92, ContextMenu: 93,
+      NumpadMultiply: 106, NumpadAdd: 107, NumpadComma: 108, NumpadSubtract: 109, NumpadDecimal: 110,
+      NumpadDivide: 111, NumLock: 144, ScrollLock: 145, ShiftLeft: 160, ShiftRight: 161, ControlLeft: 162,
+      ControlRight: 163, AltLeft: 164, AltRight: 165, Semicolon: 186, Equal: 187, Comma: 188, Minus: 189,
+      Period: 190, Slash: 191, Backquote: 192, BracketLeft: 219, Backslash: 220, BracketRight: 221, Quote: 222,
+      IntlBackslash: 226,
+    };
+    for (let i = 0; i < 26; ++i) codes['Key' + String.fromCharCode(65 + i)] = 65 + i;
+    for (let i = 0; i < 10; ++i) {
+      codes['Digit' + i] = 48 + i;
+      codes['Numpad' + i] = 96 + i;
+    }
+    for (let i = 1; i <= 24; ++i) codes['F' + i] = 111 + i;
+    return codes;
+  })();
+
+  // A key the game does not read now (F5, the R of Ctrl+R, ...) never
+  // reaches SDL, which would cancel it: the browser acts on it.
+  function gameWantsKey(e) {
+    if (!running || !Module._px_web_key_in_use) return false;
+    const code = keyCodes[e.code];
+    return code !== undefined && Module._px_web_key_in_use(code) !== 0;
+  }
+
+  // ---------------------------------------------------------------- a keyboard or a pad
+
+  // Without a fine pointer (a phone or a tablet) a keyboard is unlikely;
+  // the note goes once a key is pressed or a pad is connected.
+  function updateNeedsKeys() {
+    const pads = navigator.getGamepads ? Array.from(navigator.getGamepads()).some((p) => p) : false;
+    const fine = matchMedia('(any-pointer: fine)').matches;
+    needsKeys.hidden = keySeen || pads || fine;
+  }
+
   window.Module = {
     canvas: document.getElementById('canvas'),
-    print: (text) => console.log(text),
+    print: (text) => {
+      console.log(text);
+      if (/^timedemo: \d+ frames/.test(text)) showResult(text);
+    },
     printErr: (text) => console.warn(text),
     setStatus: (text) => {
       const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text);
@@ -113,13 +222,19 @@
     if (running) Module.canvas.focus();
   });
   // Before the game sees them: F11 and Alt+Enter ask the browser for full
-  // screen (only a key handler may); the game never gets them.
+  // screen (only a key handler may); the game never gets them. Keys the
+  // game does not read are left to the browser.
   window.addEventListener('keydown', (e) => {
+    keySeen = true;
+    updateNeedsKeys();
     const altEnter = e.altKey && (e.code === 'Enter' || e.code === 'NumpadEnter');
-    if (e.code !== 'F11' && !altEnter) return;
-    e.preventDefault();
-    e.stopImmediatePropagation();
-    if (!e.repeat) toggleFullscreen();
+    if (e.code === 'F11' || altEnter) {
+      e.preventDefault();
+      e.stopImmediatePropagation();
+      if (!e.repeat) toggleFullscreen();
+      return;
+    }
+    if (running && !gameWantsKey(e)) e.stopImmediatePropagation();
   }, true);
   window.addEventListener('keyup', (e) => {
     if (e.code === 'F11' || (e.altKey && (e.code === 'Enter' || e.code === 'NumpadEnter'))) {
@@ -127,13 +242,21 @@
       e.stopImmediatePropagation();
     }
   }, true);
+  window.addEventListener('mousemove', (e) => { pointer = { x: e.clientX, y: e.clientY }; }, true);
+  window.addEventListener('gamepadconnected', updateNeedsKeys);
+  window.addEventListener('gamepaddisconnected', updateNeedsKeys);
   // (Focus loss reaches the game through SDL as on the desktop.)
   document.addEventListener('visibilitychange', () => {
-    if (document.hidden && running) Module.pageHidden = true;
+    if (!document.hidden || !running) return;
+    Module.pageHidden = true;
+    leave();
   });
+  window.addEventListener('pagehide', leave);
   stage.addEventListener('contextmenu', (e) => { if (running) e.preventDefault(); });
   window.addEventListener('resize', fit);
+  window.addEventListener('orientationchange', fit);
   document.addEventListener('fullscreenchange', fit);
   window.addEventListener('error', (e) => show('error: ' + e.message));
+  updateNeedsKeys();
   requestAnimationFrame(fitEveryFrame);
 })();

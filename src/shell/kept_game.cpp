@@ -68,7 +68,10 @@ void KeptGame::AtEnd(Game& g) {
   // A loaded game that was never continued is still the one in the file.
   if (g.kept.resumeState != 0) return;
   if (g.shell.gameInProgress != 1 || g.kept.notKept != 0 || g.shell.pendingState == NewGameSetup) return;
-  if (!g.platform->WriteFile(kKeptGameFile, EncodeState(g))) Note(std::string("cannot write ") + kKeptGameFile);
+  if (g.platform->WriteFile(kKeptGameFile, EncodeState(g)))
+    onDisk_ = true;
+  else
+    Note(std::string("cannot write ") + kKeptGameFile);
 }
 
 void KeptGame::Refuse(Game& g, const std::vector<uint8_t>& bytes, const std::string& why) {

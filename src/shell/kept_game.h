@@ -34,7 +34,8 @@ class KeptGame {
   // ended, takes save.dat away.
   void AfterPass(Game& g);
   // When the program ends, whichever quit path ends it: keeps the game in
-  // progress, or removes the file of a game that has ended.
+  // progress, or removes the file of a game that has ended. Play may also
+  // go on after it (a browser page left and come back to).
   void AtEnd(Game& g);
 
  private:

@@ -158,6 +158,10 @@ void Program::Step() {
   }
 }
 
+void Program::KeepGame() {
+  if (phase_ == Phase::MainLoop) kept_.AtEnd(g_);
+}
+
 void Program::RunToMainLoop() {
   while (phase_ != Phase::MainLoop && phase_ != Phase::Ended) Step();
 }

@@ -36,6 +36,10 @@ class Program {
   // main-loop pass. Does nothing once the program has ended. A termination
   // request from the platform ends it first, with status 0, in any phase.
   void Step();
+  // Keeps the game in progress as an end of the program would, without
+  // ending it: a browser page that is closed, reloaded or hidden may never
+  // run another frame.
+  void KeepGame();
   // Steps until the next main-loop pass is about to run (or the program ended).
   void RunToMainLoop();
   // Steps until a quit path ends the program; returns the exit status.

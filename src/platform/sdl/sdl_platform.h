@@ -100,6 +100,9 @@ class SdlPlatform : public Platform {
   bool WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) override;
   bool RemoveFile(const std::string& name) override;
 
+ protected:
+  SDL_Window* window() const { return window_; }
+
  private:
   struct Texture {
     std::vector<uint32_t> argb;  // kept to rebuild the texture for a new renderer

@@ -13,9 +13,7 @@ namespace px {
 namespace {
 
 struct BrowserLoop {
-  std::function<bool(bool)> frame;
-  std::function<void()> ended;
-  bool flatOut = false;
+  BrowserProgram program;
   StepClock clock;
 };
 
@@ -27,7 +25,7 @@ double gSteps = 0;
 void End() {
   emscripten_cancel_main_loop();
   std::unique_ptr<BrowserLoop> loop = std::move(gLoop);
-  loop->ended();
+  loop->program.ended();
   loop.reset();
   px_web_program_ended();
 }
@@ -38,13 +36,13 @@ constexpr double kFlatOutBudgetMs = 12;
 
 bool Step(bool shown) {
   gSteps += 1;
-  if (gLoop->frame(shown)) return true;
+  if (gLoop->program.frame(shown)) return true;
   End();
   return false;
 }
 
 void Callback() {
-  if (gLoop->flatOut) {
+  if (gLoop->program.flatOut) {
     const double until = emscripten_get_now() + kFlatOutBudgetMs;
     while (emscripten_get_now() < until)
       if (!Step(false)) return;
@@ -60,15 +58,23 @@ void Callback() {
 
 }  // namespace
 
-void RunInBrowser(std::function<bool(bool)> frame, std::function<void()> ended, bool flatOut) {
+void RunInBrowser(BrowserProgram program) {
   gLoop = std::make_unique<BrowserLoop>();
-  gLoop->frame = std::move(frame);
-  gLoop->ended = std::move(ended);
-  gLoop->flatOut = flatOut;
+  gLoop->program = std::move(program);
   emscripten_set_main_loop(Callback, 0, 0);  // the browser's animation frames
 }
 
 }  // namespace px
+
+// The page is being closed, reloaded or hidden (between two frames).
+extern "C" EMSCRIPTEN_KEEPALIVE void px_web_page_left() {
+  if (px::gLoop) px::gLoop->program.left();
+}
+
+// 1 when the game reads the key (its key code) now; without a program, 0.
+extern "C" EMSCRIPTEN_KEEPALIVE int px_web_key_in_use(int code) {
+  return px::gLoop && px::gLoop->program.keyInUse(code) ? 1 : 0;
+}
 
 // For the page's frame-rate measurements.
 extern "C" EMSCRIPTEN_KEEPALIVE double px_web_frames_shown() { return px::gFramesShown; }

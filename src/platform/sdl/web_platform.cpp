@@ -21,7 +21,14 @@ bool WebPlatform::OpenDisplay(const std::string& title, int driver, int refresh)
   config.windowW = kFrameW;
   config.windowH = kFrameH;
   if (!(config == displayConfig())) UseDisplayConfig(config);
-  return SdlPlatform::OpenDisplay(title, driver, refresh);
+  if (!SdlPlatform::OpenDisplay(title, driver, refresh)) return false;
+  // A desktop window is kept inside the screen; a page's canvas is scaled
+  // by the page instead, so the window keeps the frame's size even on a
+  // screen narrower than it (a phone's 390 pixels).
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window(), &w, &h);
+  if (w != kFrameW || h != kFrameH) SDL_SetWindowSize(window(), kFrameW, kFrameH);
+  return true;
 }
 
 void WebPlatform::CloseWindow() {
