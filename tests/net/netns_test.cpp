@@ -1,0 +1,156 @@
+// Two headless games through px719-server over real networks: each player
+// behind a home router of its own (network namespaces with nftables NAT),
+// the server in a public namespace. Root only; skipped elsewhere.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <random>
+#include <regex>
+#include <string>
+
+#include "net/netns.h"
+#include "net/rendezvous.h"
+
+namespace px {
+namespace {
+
+using testing::CableFaults;
+using testing::HomeNetworks;
+using testing::Nat;
+using testing::Process;
+
+constexpr int kFrames = 900;
+const std::string kServer = std::string(testing::kServerIp) + ":27191";
+
+struct Outcome {
+  std::string digest, path;
+};
+
+// The driver's last line: "netplay: OUTCOME frames=N digest HEX ... path=P".
+Outcome LastLine(const Process& p) {
+  const auto lines = p.lines();
+  static const std::regex form(R"(netplay: \w+ frames=\d+ digest ([0-9a-f]+) rollbacks=\d+ resyncs=\d+ path=(\w+))");
+  std::smatch m;
+  if (lines.empty() || !std::regex_match(lines.back(), m, form)) return {};
+  return {m[1], m[2]};
+}
+
+// The host's invite code, once it prints it (empty after 10 s).
+std::string WaitForCode(Process& host) {
+  for (int i = 0; i < 500 && !host.Exited(); ++i) {
+    for (const std::string& line : host.lines())
+      if (line.rfind("netplay: code ", 0) == 0) return line.substr(14);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return "";
+}
+
+struct Game {
+  Process &host, &guest;
+};
+
+Game StartGame(HomeNetworks& net, const std::string& tag) {
+  Process& host = net.Start("a", "host" + tag,
+                            std::string(PX_HEADLESS_BIN) + " --server " + kServer + " --host --autopilot --frames " +
+                                std::to_string(kFrames) + " --verbose");
+  const std::string code = WaitForCode(host);
+  Process& guest = net.Start("b", "guest" + tag,
+                             std::string(PX_HEADLESS_BIN) + " --server " + kServer + " --join " +
+                                 (code.empty() ? "NO-CODE" : code) + " --autopilot --verbose");
+  return {host, guest};
+}
+
+bool StartServer(HomeNetworks& net) {
+  Process& server = net.Start("pub", "server",
+                              std::string(PX_SERVER_BIN) + " --bind " + testing::kServerIp +
+                                  " --udp-port 27191 --http-port 8719 --verbose");
+  for (int i = 0; i < 250 && !server.Exited(); ++i) {
+    if (server.out().find("px719-server: udp") != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+void ExpectOneDigest(Game game, const std::string& path) {
+  EXPECT_EQ(game.host.Wait(120), 0) << game.host.err();
+  EXPECT_EQ(game.guest.Wait(30), 0) << game.guest.err();
+  const Outcome h = LastLine(game.host), g = LastLine(game.guest);
+  ASSERT_FALSE(h.digest.empty()) << game.host.out() << game.host.err();
+  EXPECT_EQ(h.digest, g.digest);
+  EXPECT_EQ(h.path, path);
+  EXPECT_EQ(g.path, path);
+}
+
+#define SKIP_UNLESS_NETWORKS(net)                                                            \
+  if (getuid() != 0) GTEST_SKIP() << "network namespaces need root";                         \
+  if (!(net).ok()) GTEST_SKIP() << "cannot make the networks here: " << (net).failed()
+
+struct Profile {
+  const char* name;
+  Nat nat;
+  CableFaults guestCable;
+  const char* path;
+};
+
+class HomeRouters : public ::testing::TestWithParam<Profile> {};
+
+TEST_P(HomeRouters, TwoGamesBehindTheirRoutersEndInOneDigestOnTheExpectedPath) {
+  const Profile& p = GetParam();
+  HomeNetworks net(p.nat, p.guestCable);
+  SKIP_UNLESS_NETWORKS(net);
+  ASSERT_TRUE(StartServer(net));
+  ExpectOneDigest(StartGame(net, ""), p.path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Networks, HomeRouters,
+    ::testing::Values(Profile{"PortKeepingNat", Nat::KeepsPort, {}, "direct"},
+                      Profile{"FullyRandomNat", Nat::FullyRandom, {}, "relayed"},
+                      Profile{"FullyRandomNatOnASlowLossyCable", Nat::FullyRandom, {40, 15, 0.03}, "relayed"},
+                      Profile{"PortKeepingNatOnASlowLossyCable", Nat::KeepsPort, {40, 15, 0.03}, "direct"}),
+    [](const ::testing::TestParamInfo<Profile>& info) { return std::string(info.param.name); });
+
+// What a bad client sends the server from the public network while a game
+// plays through it: garbage, cut and oversized datagrams, a flood of
+// registrations, wrong codes.
+void Misbehave(const std::string& server) {
+  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(27191);
+  inet_pton(AF_INET, server.c_str(), &to.sin_addr);
+  auto send = [&](const std::vector<uint8_t>& bytes) {
+    sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+  };
+  std::mt19937 rng(7);
+  namespace rv = rendezvous;
+  const std::vector<uint8_t> join = rv::Encode(rv::Join{1, *rv::ParseCode("2345-6789"), {}});
+  const std::vector<uint8_t> reg = rv::Encode(rv::Register{2, {}});
+  for (int round = 0; round < 200; ++round) {
+    std::vector<uint8_t> garbage(1 + rng() % 600);
+    for (auto& b : garbage) b = static_cast<uint8_t>(rng());
+    send(garbage);
+    send(std::vector<uint8_t>(join.begin(), join.begin() + 1 + rng() % (join.size() - 1)));   // cut short
+    std::vector<uint8_t> oversized = reg;
+    oversized.resize(1400, 0xAA);
+    send(oversized);
+    send(reg);
+    send(join);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  close(fd);
+}
+
+TEST(HomeRouters, AGameInProgressGoesOnWhileABadClientHitsTheServer) {
+  HomeNetworks net(Nat::KeepsPort, {});
+  SKIP_UNLESS_NETWORKS(net);
+  ASSERT_TRUE(StartServer(net));
+  const Game game = StartGame(net, "");
+  ASSERT_TRUE(testing::InNamespace(net.Ns("pub"), [] { Misbehave(testing::kServerIp); }));
+  ExpectOneDigest(game, "direct");
+}
+
+}  // namespace
+}  // namespace px
