@@ -127,8 +127,8 @@ void Misbehave(const std::string& server) {
   std::mt19937 rng(7);
   namespace rv = rendezvous;
   const std::vector<uint8_t> join = rv::Encode(rv::Join{1, *rv::ParseCode("2345-6789"), {}});
-  const std::vector<uint8_t> reg = rv::Encode(rv::Register{2, {}});
   for (int round = 0; round < 200; ++round) {
+    const std::vector<uint8_t> reg = rv::Encode(rv::Register{1000u + round, {}});   // a new room each time
     std::vector<uint8_t> garbage(1 + rng() % 600);
     for (auto& b : garbage) b = static_cast<uint8_t>(rng());
     send(garbage);
@@ -150,6 +150,32 @@ TEST(HomeRouters, AGameInProgressGoesOnWhileABadClientHitsTheServer) {
   const Game game = StartGame(net, "");
   ASSERT_TRUE(testing::InNamespace(net.Ns("pub"), [] { Misbehave(testing::kServerIp); }));
   ExpectOneDigest(game, "direct");
+}
+
+// A join the server refuses, or a server that never answers, ends the
+// driver with a line naming the reason and status 1 (on 127.0.0.1).
+TEST(ServerRefusals, ARefusedJoinEndsWithItsReason) {
+  testing::Process server("refusals_server", std::string(PX_SERVER_BIN) +
+                                                 " --bind 127.0.0.1 --udp-port 0 --http-port 0");
+  unsigned udp = 0;
+  for (int i = 0; i < 250 && udp == 0; ++i) {
+    std::sscanf(server.out().c_str(), "px719-server: udp %u", &udp);
+    if (udp == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_NE(udp, 0u) << server.err();
+  const struct {
+    std::string server, code, line;
+  } cases[] = {
+      {"127.0.0.1:" + std::to_string(udp), "2345-6789", "netplay: refused wrong_code"},
+      {"127.0.0.1:" + std::to_string(testing::FreeUdpPort()), "2345 6789", "netplay: refused no_server"},
+  };
+  for (const auto& c : cases) {
+    testing::Process guest("refusals_guest", std::string(PX_HEADLESS_BIN) + " --server " + c.server + " --join '" +
+                                                 c.code + "' --autopilot");
+    EXPECT_EQ(guest.Wait(30), 1) << c.line;
+    ASSERT_FALSE(guest.lines().empty()) << c.line;
+    EXPECT_EQ(guest.lines().back(), c.line) << guest.err();
+  }
 }
 
 }  // namespace
