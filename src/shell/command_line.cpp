@@ -59,8 +59,10 @@ const std::vector<Option>& Options() {
        [](CommandLine& c, const std::string&) { c.noAttract = true; }},
       {"--host", "[PORT]", nullptr, "host an online game for two on UDP PORT (default 27190)",
        [](CommandLine& c, const std::string& v) { c.host = true, c.hostPort = v; }, true},
-      {"--join", "HOST[:PORT]", nullptr, "join the online game of HOST",
+      {"--join", "HOST[:PORT]|CODE", nullptr, "join the online game of HOST, or of an invite code or link",
        [](CommandLine& c, const std::string& v) { c.join = v; }},
+      {"--server", "HOST[:PORT]|none", nullptr, "online: meet through px719-server HOST (remembered; none forgets)",
+       [](CommandLine& c, const std::string& v) { c.server = v; }},
       {"--net-delay", "N", "0|1|2|3|4|5|6|7|8", "online: delay your own input by N frames, for fewer corrections",
        [](CommandLine& c, const std::string& v) { c.netDelay = v[0] - '0'; }},
   };
