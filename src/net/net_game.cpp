@@ -37,6 +37,21 @@ StateCodec GameCodec() {
   return c;
 }
 
+// `text` in the large font `scale` times its size, centred on x.
+void DrawEnlarged(Game& g, int x, int y, const std::string& text, int scale) {
+  constexpr int kSpacing = 8;   // the large font's spacing between glyphs
+  int width = 0;
+  for (unsigned char c : text) width += (GlyphAdvance(GlyphFrame(c)) + kSpacing) * scale;
+  int at = x - width / 2;
+  g.gfx.SetScale(static_cast<float>(scale), static_cast<float>(scale));
+  for (unsigned char c : text) {
+    const int frame = GlyphFrame(c);
+    g.gfx.DrawImage(g.h.largeFont, static_cast<float>(at), static_cast<float>(y), frame);
+    at += (GlyphAdvance(frame) + kSpacing) * scale;
+  }
+  g.gfx.SetScale(1, 1);
+}
+
 Closing ClosingOf(ServerPath::Failure f) {
   switch (f) {
     case ServerPath::Failure::WrongCode: return Closing::WrongCode;
@@ -298,11 +313,9 @@ void NetGame::Draw(const ScreenText& screen) {
       DrawLargeText(g_, 512, top + 40 + rowStep * row, screen.lines[i], 1);
       continue;
     }
-    // The invite code, white and twice as large, centred on its two rows.
+    // The invite code, white and twice as large, on its two rows.
     d.SetColor(255, 255, 255);
-    d.SetScale(kLargeScale, kLargeScale);
-    DrawLargeTextScaled(g_, 512, top + 40 + rowStep * row + rowStep / 2, screen.lines[i], 1);
-    d.SetScale(1, 1);
+    DrawEnlarged(g_, 512, top + 44 + rowStep * row, screen.lines[i], kLargeScale);
     d.SetColor(165, 165, 165);
     row += kLargeScale - 1;
   }
