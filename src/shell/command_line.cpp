@@ -1,5 +1,6 @@
 #include "shell/command_line.h"
 
+#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -86,12 +87,26 @@ bool IsChoice(const char* choices, const std::string& value) {
   }
 }
 
+bool IsInviteLink(const std::string& arg) {
+  const std::string scheme = "px719://";
+  if (arg.size() < scheme.size()) return false;
+  for (size_t i = 0; i < scheme.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(arg[i])) != scheme[i]) return false;
+  return true;
+}
+
 }  // namespace
 
 bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::string& error) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const Option* option = Find(arg);
+    // An invite link as the only word (the desktop opens px719:// links so)
+    // is a join; the online options read it.
+    if (!option && IsInviteLink(arg)) {
+      out.join = arg;
+      continue;
+    }
     if (!option) {
       error = "px719: unknown option '" + arg + "' (try --help)";
       return false;
