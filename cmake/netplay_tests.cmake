@@ -35,3 +35,12 @@ target_compile_definitions(px719_netplay_tests PRIVATE
   PX_LINKEMU_BIN="$<TARGET_FILE:px719-linkemu>"
   PX_SERVER_BIN="$<TARGET_FILE:px719-server>")
 add_dependencies(px719_netplay_tests px719-linkemu px719-server)
+
+# The time from JOIN to the first frame of play on each path.
+add_executable(px719-online-paths-bench ${CMAKE_SOURCE_DIR}/bench/online_paths.cpp)
+target_include_directories(px719-online-paths-bench PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
+target_compile_definitions(px719-online-paths-bench PRIVATE
+  PX_HEADLESS_BIN="$<TARGET_FILE:px719-headless>"
+  PX_LINKEMU_BIN="$<TARGET_FILE:px719-linkemu>"
+  PX_SERVER_BIN="$<TARGET_FILE:px719-server>")
+add_dependencies(px719-online-paths-bench px719-headless px719-linkemu px719-server)

@@ -81,6 +81,7 @@ NetGame::NetGame(Game& g, QuietPlatform& quiet, NetOptions options)
 NetGame::~NetGame() { Close(); }
 
 bool NetGame::Open(OpenError& error) {
+  openedMs_ = Now();
   if (!options_.server.host.empty()) return OpenThroughServer(error);
   const Identity me = LocalIdentity(g_);
   if (options_.host) {
@@ -241,6 +242,10 @@ void NetGame::Play(Program& program) {
   }
   if (s.betweenGames()) return Between();
   if (s.ReadyForFrame()) {
+    if (!firstFrameTold_ && options_.log)
+      options_.log("netplay: first frame of play " + std::to_string(Now() - openedMs_) + " ms after " +
+                   (options_.host ? "listening" : "the join"));
+    firstFrameTold_ = true;
     if (options_.screens && s.framesAhead() >= kSlowWhenAhead) std::this_thread::sleep_for(kSlowdown);
     program.Step();
     return;

@@ -120,6 +120,8 @@ class NetGame {
   std::unique_ptr<EnetLink> link_;
   std::unique_ptr<ServerPath> server_;   // uses link_: made after it, gone before it
   bool codeTold_ = false;
+  bool firstFrameTold_ = false;
+  uint32_t openedMs_ = 0;   // when Open began: the join's time to its first frame is told
   rendezvous::Path pathTold_ = rendezvous::Path::kNone;
   PathOverlay pathOverlay_{*this};
   std::unique_ptr<Session> session_;

@@ -51,12 +51,12 @@ struct Game {
   Process &host, &guest;
 };
 
-Game StartGame(HomeNetworks& net, const std::string& tag) {
+Game StartGame(HomeNetworks& net, const std::string& tag, const std::string& guestNs = "b") {
   Process& host = net.Start("a", "host" + tag,
                             std::string(PX_HEADLESS_BIN) + " --server " + kServer + " --host --autopilot --frames " +
                                 std::to_string(kFrames) + " --verbose");
   const std::string code = WaitForCode(host);
-  Process& guest = net.Start("b", "guest" + tag,
+  Process& guest = net.Start(guestNs, "guest" + tag,
                              std::string(PX_HEADLESS_BIN) + " --server " + kServer + " --join " +
                                  (code.empty() ? "NO-CODE" : code) + " --autopilot --verbose");
   return {host, guest};
@@ -91,6 +91,7 @@ struct Profile {
   const char* name;
   Nat nat;
   CableFaults guestCable;
+  const char* guestNs;   // "a": the host's own network
   const char* path;
 };
 
@@ -101,15 +102,16 @@ TEST_P(HomeRouters, TwoGamesBehindTheirRoutersEndInOneDigestOnTheExpectedPath) {
   HomeNetworks net(p.nat, p.guestCable);
   SKIP_UNLESS_NETWORKS(net);
   ASSERT_TRUE(StartServer(net));
-  ExpectOneDigest(StartGame(net, ""), p.path);
+  ExpectOneDigest(StartGame(net, "", p.guestNs), p.path);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Networks, HomeRouters,
-    ::testing::Values(Profile{"PortKeepingNat", Nat::KeepsPort, {}, "direct"},
-                      Profile{"FullyRandomNat", Nat::FullyRandom, {}, "relayed"},
-                      Profile{"FullyRandomNatOnASlowLossyCable", Nat::FullyRandom, {40, 15, 0.03}, "relayed"},
-                      Profile{"PortKeepingNatOnASlowLossyCable", Nat::KeepsPort, {40, 15, 0.03}, "direct"}),
+    ::testing::Values(Profile{"SameNetwork", Nat::FullyRandom, {}, "a", "direct"},
+                      Profile{"PortKeepingNat", Nat::KeepsPort, {}, "b", "direct"},
+                      Profile{"FullyRandomNat", Nat::FullyRandom, {}, "b", "relayed"},
+                      Profile{"FullyRandomNatOnASlowLossyCable", Nat::FullyRandom, {40, 15, 0.03}, "b", "relayed"},
+                      Profile{"PortKeepingNatOnASlowLossyCable", Nat::KeepsPort, {40, 15, 0.03}, "b", "direct"}),
     [](const ::testing::TestParamInfo<Profile>& info) { return std::string(info.param.name); });
 
 // What a bad client sends the server from the public network while a game
