@@ -225,9 +225,10 @@ int main(int argc, char** argv) {
   demo.Attach(game, *run->program);
   // Chosen on the command line as CHANGE MODE would: kept in api.dat when the game display opens.
   if (px::RendererChoice(options) >= 0) game.launcher.launcherChoice = px::RendererChoice(options);
-  // The invite link goes on standard output and to the clipboard.
-  online.onCode = [&platform, server = online.server](const std::string& code) {
-    const std::string link = px::net::InviteLink(server, *px::rendezvous::ParseCode(code));
+  // The invite link goes on standard output and to the clipboard: the
+  // server's join page, or the px719:// link when the server has no public URL.
+  online.onCode = [&platform, server = online.server](const std::string& code, const std::string& page) {
+    const std::string link = page.empty() ? px::net::InviteLink(server, *px::rendezvous::ParseCode(code)) : page;
     std::printf("%s\n", link.c_str());
     std::fflush(stdout);
     platform.SetClipboardText(link);

@@ -64,6 +64,8 @@ int main(int argc, char** argv) {
     http.publicUrl = options.publicUrl.empty() ? "http://localhost:" + std::to_string(httpDoor.Port())
                                                : options.publicUrl;
     httpDoor.SetPublicUrl(http.publicUrl);
+    // Hosts are told the URL of their join page only when it is one players can reach.
+    if (!options.publicUrl.empty()) rooms.SetPublicUrl(options.publicUrl);
     asio::steady_timer sweep(io);
     Sweep(sweep, rooms);
     asio::signal_set signals(io, SIGINT, SIGTERM);

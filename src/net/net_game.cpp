@@ -123,7 +123,7 @@ void NetGame::ServerTurn() {
     codeTold_ = true;
     const std::string code = rendezvous::FormatCode(server_->code());
     if (options_.log) options_.log("netplay: invite code " + code);
-    if (options_.onCode) options_.onCode(code);
+    if (options_.onCode) options_.onCode(code, server_->JoinPage());
   }
   const rendezvous::Path path = server_->path();
   if (path != pathTold_ && path != rendezvous::Path::kNone) {

@@ -43,8 +43,9 @@ struct NetOptions {
   // guest joins by `code`.
   Endpoint server;
   rendezvous::Code code{};
-  // The host's invite code (KQ7M-X4TP), once the server has given it.
-  std::function<void(const std::string& code)> onCode;
+  // The host's invite code (KQ7M-X4TP), once the server has given it, and
+  // the server's join page for it ("" when the server has none to tell).
+  std::function<void(const std::string& code, const std::string& page)> onCode;
 };
 
 // What the handshake checks: the protocol, the game's version (the test hook

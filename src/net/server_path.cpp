@@ -117,6 +117,13 @@ bool ServerPath::registered() const {
          client_->state() != rv::Client::State::kRefused;
 }
 
+std::string ServerPath::JoinPage() const {
+  if (!client_ || client_->publicUrl().empty()) return "";
+  std::string url = client_->publicUrl();
+  while (!url.empty() && url.back() == '/') url.pop_back();
+  return url + "/join/" + rv::FormatCode(client_->code());
+}
+
 rv::Path ServerPath::path() const {
   if (!client_) return rv::Path::kNone;
   if (!host_) return client_->state() == rv::Client::State::kConnected ? client_->path() : rv::Path::kNone;

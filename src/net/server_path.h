@@ -41,6 +41,9 @@ class ServerPath {
   // The invite code once registered (host), the code joined (guest).
   bool registered() const;
   const rendezvous::Code& code() const { return client_ ? client_->code() : code_; }
+  // The server's join page of the code, URL/join/KQ7M-X4TP ("" when the
+  // server told no public URL).
+  std::string JoinPage() const;
   // The path in use: the guest's as settled, the host's by its peer's address.
   rendezvous::Path path() const;
   // The words that say why it failed, in the screens' letters.

@@ -154,17 +154,47 @@ TEST(HomeRouters, AGameInProgressGoesOnWhileABadClientHitsTheServer) {
   ExpectOneDigest(game, "direct");
 }
 
+// px719-server on a free port of 127.0.0.1; its UDP port (0 when it did
+// not start). The output of an earlier run is removed first, so that its
+// port is never read.
+unsigned StartLoopbackServer(std::unique_ptr<Process>& server, const std::string& name, const std::string& options) {
+  std::remove((name + ".out").c_str());
+  server = std::make_unique<Process>(name, std::string(PX_SERVER_BIN) +
+                                               " --bind 127.0.0.1 --udp-port 0 --http-port 0" + options);
+  unsigned udp = 0;
+  for (int i = 0; i < 250 && udp == 0; ++i) {
+    std::sscanf(server->out().c_str(), "px719-server: udp %u", &udp);
+    if (udp == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return udp;
+}
+
+// The server's join page reaches the host with its code, and a server
+// without a public URL leaves the game its own px719:// link (on 127.0.0.1).
+TEST(ServerRefusals, TheHostsLinkIsTheServersJoinPage) {
+  for (const std::string url : {"https://play.example.org/", ""}) {
+    std::unique_ptr<Process> server;
+    const unsigned udp = StartLoopbackServer(server, "link_server", url.empty() ? "" : " --public-url " + url);
+    ASSERT_NE(udp, 0u) << server->err();
+    const std::string at = "127.0.0.1:" + std::to_string(udp);
+    std::remove("link_host.out");
+    testing::Process host("link_host", std::string(PX_HEADLESS_BIN) + " --server " + at + " --host --autopilot");
+    const std::string code = WaitForCode(host);
+    ASSERT_FALSE(code.empty()) << host.err();
+    const std::string link = url.empty() ? "px719://" + at + "/join/" + code : "https://play.example.org/join/" + code;
+    const std::string line = "clipboard (none here): " + link + "\n";
+    for (int i = 0; i < 100 && host.err().find(line) == std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_NE(host.err().find(line), std::string::npos) << host.err();
+  }
+}
+
 // A join the server refuses, or a server that never answers, ends the
 // driver with a line naming the reason and status 1 (on 127.0.0.1).
 TEST(ServerRefusals, ARefusedJoinEndsWithItsReason) {
-  testing::Process server("refusals_server", std::string(PX_SERVER_BIN) +
-                                                 " --bind 127.0.0.1 --udp-port 0 --http-port 0");
-  unsigned udp = 0;
-  for (int i = 0; i < 250 && udp == 0; ++i) {
-    std::sscanf(server.out().c_str(), "px719-server: udp %u", &udp);
-    if (udp == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ASSERT_NE(udp, 0u) << server.err();
+  std::unique_ptr<Process> server;
+  const unsigned udp = StartLoopbackServer(server, "refusals_server", "");
+  ASSERT_NE(udp, 0u) << server->err();
   const struct {
     std::string server, code, line;
   } cases[] = {

@@ -39,6 +39,7 @@
 #include "demo/digest.h"
 #include "input/input.h"
 #include "input/keys.h"
+#include "net/invite.h"
 #include "net/net_game.h"
 #include "platform/headless/headless_platform.h"
 #include "shell/program.h"
@@ -242,9 +243,10 @@ int RunNetplay(int argc, char** argv) {
   const bool verbose = cmd.verbose;
   cmd.net.screens = false;
   // A script waiting for the code reads it at once.
-  cmd.net.onCode = [](const std::string& code) {
+  cmd.net.onCode = [&cmd](const std::string& code, const std::string& page) {
     std::cout << "netplay: code " << code << std::endl;
-    std::fprintf(stderr, "netplay: the link would go to the clipboard here\n");
+    const std::string link = page.empty() ? net::InviteLink(cmd.net.server, *rendezvous::ParseCode(code)) : page;
+    std::fprintf(stderr, "netplay: to the clipboard (none here): %s\n", link.c_str());
   };
   cmd.net.log = [verbose](const std::string& line) {
     if (verbose || line.rfind("netplay: frame ", 0) != 0) std::fprintf(stderr, "%s\n", line.c_str());
