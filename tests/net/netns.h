@@ -33,6 +33,9 @@ struct CableFaults {
 };
 
 inline constexpr const char* kServerIp = "203.0.113.1";
+// Run before a command: it is killed when the test process ends, however
+// it ends, so that nothing of a test outlives it.
+inline const std::string kDiesWithTheTest = "exec setpriv --pdeathsig KILL ";
 
 inline bool Run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
@@ -75,9 +78,11 @@ class HomeNetworks {
   // The first command that failed while the networks were made.
   const std::string& failed() const { return failed_; }
   std::string Ns(const std::string& name) const { return prefix_ + name; }
-  // A program run in namespace `ns` ("pub", "a" or "b"), killed at the end.
+  // A program run in namespace `ns` ("pub", "a" or "b"), killed at the end,
+  // or when the test process dies before it can.
   Process& Start(const std::string& ns, const std::string& name, const std::string& command) {
-    processes_.push_back(std::make_unique<Process>(prefix_ + name, "exec ip netns exec " + Ns(ns) + " " + command));
+    processes_.push_back(std::make_unique<Process>(prefix_ + name, kDiesWithTheTest + "ip netns exec " + Ns(ns) + " " +
+                                                                       command));
     return *processes_.back();
   }
   std::string OutFile(const std::string& name) const { return prefix_ + name; }
@@ -104,7 +109,7 @@ class HomeNetworks {
       if (!In(router, "link add wan type veth peer name " + router + " netns " + Ns("pub"))) return false;
     } else {
       emulator_ = std::make_unique<Process>(
-          prefix_ + "linkemu", std::string(PX_LINKEMU_BIN) + " " + Ns(router) + " wan " + Ns("pub") + " " + router +
+          prefix_ + "linkemu", kDiesWithTheTest + PX_LINKEMU_BIN + " " + Ns(router) + " wan " + Ns("pub") + " " + router +
                                    " --delay " + std::to_string(cable.delayMs) + " --jitter " +
                                    std::to_string(cable.jitterMs) + " --loss " + std::to_string(cable.loss));
       bool ready = false;
