@@ -27,3 +27,20 @@ gtest_discover_tests(px719_netplay_tests WORKING_DIRECTORY ${CMAKE_BINARY_DIR} D
 gtest_discover_tests(px719_netplay_tests WORKING_DIRECTORY ${CMAKE_BINARY_DIR} DISCOVERY_TIMEOUT 60
   TEST_FILTER "*RealGameUnderXvfb*"
   PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE)
+
+# The link emulator of the tests over network namespaces (Linux TAP
+# devices): delay, jitter, loss and duplicates in user space.
+add_executable(px719-linkemu ${CMAKE_SOURCE_DIR}/tools/linkemu/main.cpp)
+target_compile_definitions(px719_netplay_tests PRIVATE
+  PX_LINKEMU_BIN="$<TARGET_FILE:px719-linkemu>"
+  PX_SERVER_BIN="$<TARGET_FILE:px719-server>")
+add_dependencies(px719_netplay_tests px719-linkemu px719-server)
+
+# The time from JOIN to the first frame of play on each path.
+add_executable(px719-online-paths-bench ${CMAKE_SOURCE_DIR}/bench/online_paths.cpp)
+target_include_directories(px719-online-paths-bench PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
+target_compile_definitions(px719-online-paths-bench PRIVATE
+  PX_HEADLESS_BIN="$<TARGET_FILE:px719-headless>"
+  PX_LINKEMU_BIN="$<TARGET_FILE:px719-linkemu>"
+  PX_SERVER_BIN="$<TARGET_FILE:px719-server>")
+add_dependencies(px719-online-paths-bench px719-headless px719-linkemu px719-server)

@@ -22,6 +22,7 @@
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/verbose.h"
 #include "platform/sdl/win_console.h"
+#include "net/invite.h"
 #include "net/online_options.h"
 #include "shell/command_line.h"
 #include "shell/demo_modes.h"
@@ -122,6 +123,16 @@ void VerboseFileLocations(const px::FileLocations& files) {
   px::VerboseLine("settings: " + settings + " (opt.dat, api.dat, display.cfg, save.dat)");
 }
 
+// The server of --server, remembered in server.cfg (none forgets it), or
+// the one remembered before.
+bool TakeServer(const px::CommandLine& options, std::string& server, std::string& error) {
+  const px::FileLocations files = GamePlatform::DetectFileLocations();
+  if (!px::net::ServerSetting(options, px::net::ReadServerSetting(files), server, error)) return false;
+  if (!options.server.empty() && !px::net::WriteServerSetting(files, server))
+    px::VerboseLine("cannot remember the server in server.cfg");
+  return true;
+}
+
 // Everything one run of the program holds. It lives on the heap: in a
 // browser, main returns before the first frame and the frames run from the
 // page's callbacks.
@@ -186,10 +197,13 @@ int main(int argc, char** argv) {
   }
   px::SetVerbose(options.verbose);
   px::net::NetOptions online;
-  if (px::net::WantsOnline(options) && !px::net::TakeOnlineOptions(options, online, error)) {
+  std::string server;
+  if (!TakeServer(options, server, error) ||
+      (px::net::WantsOnline(options) && !px::net::TakeOnlineOptions(options, server, online, error))) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }
+
   auto run = std::make_unique<Run>(options);
   GamePlatform& platform = run->platform;
   px::DemoModes& demo = run->demo;
@@ -211,6 +225,14 @@ int main(int argc, char** argv) {
   demo.Attach(game, *run->program);
   // Chosen on the command line as CHANGE MODE would: kept in api.dat when the game display opens.
   if (px::RendererChoice(options) >= 0) game.launcher.launcherChoice = px::RendererChoice(options);
+  // The invite link goes on standard output and to the clipboard: the
+  // server's join page, or the px719:// link when the server has no public URL.
+  online.onCode = [&platform, server = online.server](const std::string& code, const std::string& page) {
+    const std::string link = page.empty() ? px::net::InviteLink(server, *px::rendezvous::ParseCode(code)) : page;
+    std::printf("%s\n", link.c_str());
+    std::fflush(stdout);
+    platform.SetClipboardText(link);
+  };
   if (isOnline) run->net = std::make_unique<px::net::NetGame>(game, run->quiet, online);
 #ifdef __EMSCRIPTEN__
   Run* running = run.release();

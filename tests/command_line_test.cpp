@@ -69,12 +69,12 @@ TEST(CommandLine, UsagePageHasOneLinePerOption) {
   const std::string usage = UsageText();
   for (const char* option : {"--help", "--version", "--windowed", "--fullscreen", "--renderer opengl|software",
                              "--scale fit|integer", "--verbose", "--record FILE", "--playdemo DEMO",
-                             "--timedemo DEMO", "--no-attract", "--host [PORT]", "--join HOST[:PORT]",
-                             "--net-delay 0|1|2|3|4|5|6|7|8"}) {
+                             "--timedemo DEMO", "--no-attract", "--host [PORT]", "--join HOST[:PORT]|CODE",
+                             "--server HOST[:PORT]|none", "--net-delay 0|1|2|3|4|5|6|7|8"}) {
     const std::string line = std::string("\n  ") + option + " ";
     EXPECT_NE(usage.find(line), std::string::npos) << option;
   }
-  EXPECT_EQ(std::count(usage.begin(), usage.end(), '\n'), 15) << "a usage line and one per option";
+  EXPECT_EQ(std::count(usage.begin(), usage.end(), '\n'), 16) << "a usage line and one per option";
 }
 
 // ---------------------------------------------------------------- the real binary

@@ -20,7 +20,7 @@ Parsed Parse(std::vector<const char*> args) {
   args.insert(args.begin(), "px719");
   Parsed p;
   p.ok = ParseCommandLine(static_cast<int>(args.size()), args.data(), p.line, p.error) &&
-         TakeOnlineOptions(p.line, p.net, p.error);
+         TakeOnlineOptions(p.line, "", p.net, p.error);
   return p;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "net/online_screens.h"
+#include "net/server_path.h"
 
 namespace px::net {
 namespace {
@@ -17,11 +18,23 @@ std::vector<ScreenText> EveryScreen() {
       WaitingScreen(65535, addresses, true), WaitingScreen(1, {}, false),
       ConnectingScreen("www.a-rather-long-host-name.example.org:65535"), ConnectingScreen(longName),
       LostScreen(30), BetweenScreen(true), BetweenScreen(false)};
+  const std::string code = "WWWW WWWW";   // the widest an invite code can be
+  for (const char* path : {"", "DIRECT: SAME NETWORK", "DIRECT: THROUGH ROUTERS", "RELAYED"}) {
+    for (const bool turnedAway : {true, false}) all.push_back(CodeWaitingScreen(code, path, turnedAway));
+    all.push_back(CodeWaitingScreen("", path, false));
+    all.push_back(CodeConnectingScreen(code, path));
+  }
+  // Every answer of the server in its own words.
+  std::vector<std::string> reasons = {"", "UDP PORT 65535 IS IN USE", "THIS BUILD CANNOT JOIN AN IPV6 ADDRESS",
+                                      "GAVE UP AFTER 30 S", "IT PLAYS ANOTHER VERSION"};
+  using F = ServerPath::Failure;
+  for (const F f : {F::NoServer, F::WrongCode, F::CodeExpired, F::GameFull, F::Limit, F::Refused})
+    for (int r = 1; r < rendezvous::kReasonCount; ++r)
+      for (const bool found : {true, false})
+        reasons.push_back(ServerPath::Words(f, static_cast<rendezvous::Reason>(r), found, *rendezvous::ParseCode("WWWWWWWW")));
   for (const Closing why : kClosings)
     for (const bool host : {true, false})
-      for (const char* reason : {"", "UDP PORT 65535 IS IN USE", "THIS BUILD CANNOT JOIN AN IPV6 ADDRESS",
-                                 "GAVE UP AFTER 30 S", "IT PLAYS ANOTHER VERSION"})
-        all.push_back(ClosingScreen(why, host, reason));
+      for (const std::string& reason : reasons) all.push_back(ClosingScreen(why, host, reason));
   return all;
 }
 
@@ -29,7 +42,9 @@ TEST(OnlineScreens, EveryLineFitsTheBox) {
   for (const ScreenText& s : EveryScreen()) {
     EXPECT_LE(LargeTextWidth(s.title), kScreenLineWidth) << s.title;
     EXPECT_FALSE(s.lines.empty()) << s.title;
-    for (const std::string& line : s.lines) EXPECT_LE(LargeTextWidth(line), kScreenLineWidth) << s.title << ": " << line;
+    for (int i = 0; i < static_cast<int>(s.lines.size()); ++i)
+      EXPECT_LE(LargeTextWidth(s.lines[i]) * (i == s.large ? kLargeScale : 1), kScreenLineWidth)
+          << s.title << ": " << s.lines[i];
   }
   EXPECT_LT(kScreenLineWidth, kScreenBoxWidth);
 }

@@ -93,6 +93,10 @@ while read -r line; do
   check "manual page: ${line%% *}" bash -c '[[ $1 == *" $2 "* ]]' _ "$man_text" "$line"
 done < <("$game" --help)
 check "desktop entry valid" desktop-file-validate /usr/share/applications/px719.desktop
+check "desktop entry opens px719:// links" grep -qx "MimeType=x-scheme-handler/px719;" /usr/share/applications/px719.desktop
+check "desktop entry has the hosting action" grep -qx "Exec=px719 --host" /usr/share/applications/px719.desktop
+# A link is outside input: a bad one is refused, and nothing of it runs.
+check "a bad px719:// link is refused" bash -c '"$1" "px719://x;touch $2/ran/join/KQ7M-X4TP"; [ $? -eq 2 ] && [ ! -e "$2/ran" ]' _ "$game" "$tmp"
 check "metainfo valid" appstreamcli validate --no-net /usr/share/metainfo/px719.metainfo.xml
 for size in 48 128 256; do
   icon=/usr/share/icons/hicolor/${size}x${size}/apps/px719.png

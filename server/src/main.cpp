@@ -103,6 +103,8 @@ int main(int argc, char** argv) {
           });
       rooms.SetDirectory(directory.get());
     }
+    // Hosts are told the URL of their join page only when it is one players can reach.
+    if (!options.publicUrl.empty()) rooms.SetPublicUrl(options.publicUrl);
     asio::steady_timer sweep(io);
     Sweep(sweep, rooms);
     asio::signal_set signals(io, SIGINT, SIGTERM);

@@ -1,5 +1,7 @@
 #include "rooms.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 namespace px::server {
@@ -119,6 +121,11 @@ rv::Token Rooms::NewToken() {
   return t;
 }
 
+void Rooms::SetPublicUrl(const std::string& url) {
+  const bool printable = std::all_of(url.begin(), url.end(), [](char c) { return c > 0x20 && c < 0x7F; });
+  publicUrl_ = printable && url.size() <= rv::kMaxPublicUrl ? url : "";
+}
+
 void Rooms::SendRegistered(const Room& room, std::vector<Outgoing>& out) const {
   rv::Registered r;
   r.nonce = room.host.nonce;
@@ -126,6 +133,7 @@ void Rooms::SendRegistered(const Room& room, std::vector<Outgoing>& out) const {
   r.token = room.host.token;
   r.publicAddress = room.host.addr;
   r.refreshSeconds = kRefreshSeconds;
+  r.publicUrl = publicUrl_;
   out.push_back({room.host.addr, rv::Encode(r)});
 }
 

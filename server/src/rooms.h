@@ -59,6 +59,9 @@ class Rooms {
   using RandomFill = std::function<void(uint8_t*, size_t)>;
   using Log = std::function<void(const std::string&)>;
   Rooms(const Limits& limits, RandomFill random, Log log = nullptr);
+  // The public URL told to hosts with their code (kept only when REGISTERED
+  // can carry it: see rendezvous::kMaxPublicUrl).
+  void SetPublicUrl(const std::string& url);
 
   // Where a datagram of the game from `from` goes through the relay, or
   // nullptr when it goes nowhere (not a room's address, room not paired,
@@ -122,6 +125,7 @@ class Rooms {
 
   Limits limits_;
   Directory* directory_ = nullptr;
+  std::string publicUrl_;
   RandomFill random_;
   Log log_;
   uint64_t nextId_ = 1;

@@ -38,9 +38,21 @@ uint32_t NewToken() {
   return t;
 }
 
+// The link whose host is being serviced: ENet's intercept callback gets the
+// host only, and runs only inside enet_host_service.
+thread_local EnetLink* servicing = nullptr;
+
 OpenError NoLibrary() { return {"the network library could not start", "THE NETWORK LIBRARY COULD NOT START"}; }
 
 }  // namespace
+
+bool ResolveIPv4(const std::string& host, uint32_t& ip) {
+  if (!InitEnet() || host.find(':') != std::string::npos) return false;
+  ENetAddress a;
+  if (enet_address_set_host(&a, host.c_str()) != 0) return false;
+  ip = ENET_NET_TO_HOST_32(a.host);
+  return true;
+}
 
 EnetLink::EnetLink(ENetHost* host, bool listening, const Identity& me) : host_(host), listening_(listening), me_(me) {}
 
@@ -116,6 +128,65 @@ std::unique_ptr<EnetLink> EnetLink::Join(const Endpoint& to, const Identity& me,
   return link;
 }
 
+std::unique_ptr<EnetLink> EnetLink::Unconnected(const Identity& me, OpenError& error) {
+  if (!InitEnet()) {
+    error = NoLibrary();
+    return nullptr;
+  }
+  ENetAddress any;
+  any.host = ENET_HOST_ANY;
+  any.port = 0;
+  ENetHost* host = enet_host_create(&any, 1, kChannels, 0, 0);
+  if (!host) {
+    error = {"cannot open a UDP socket", "CANNOT OPEN A UDP SOCKET"};
+    return nullptr;
+  }
+  std::unique_ptr<EnetLink> link(new EnetLink(host, false, me));
+  link->awaitingTarget_ = true;
+  return link;
+}
+
+void EnetLink::ConnectTo(uint32_t ip, uint16_t port, const std::string& target) {
+  awaitingTarget_ = false;
+  toHost_ = ENET_HOST_TO_NET_32(ip);
+  toPort_ = port;
+  target_ = target;
+  message_ = "px719: cannot join: no answer from " + target_;
+  started_ = true;
+  startMs_ = nowMs_;
+  ConnectAgain(nowMs_);
+}
+
+void EnetLink::SetIntercept(Intercept intercept) {
+  intercept_ = std::move(intercept);
+  host_->intercept = intercept_ ? &EnetLink::OnRawDatagram : nullptr;
+}
+
+int EnetLink::OnRawDatagram(ENetHost* host, ENetEvent* /*event*/) {
+  EnetLink* self = servicing;
+  if (!self || self->host_ != host || !self->intercept_) return 0;
+  const bool taken = self->intercept_(ENET_NET_TO_HOST_32(host->receivedAddress.host), host->receivedAddress.port,
+                                      host->receivedData, host->receivedDataLength);
+  return taken ? 1 : 0;
+}
+
+void EnetLink::SendRaw(uint32_t ip, uint16_t port, const std::vector<uint8_t>& bytes) {
+  ENetAddress to;
+  to.host = ENET_HOST_TO_NET_32(ip);
+  to.port = port;
+  ENetBuffer buffer;
+  buffer.data = const_cast<uint8_t*>(bytes.data());
+  buffer.dataLength = bytes.size();
+  enet_socket_send(host_->socket, &to, &buffer, 1);
+}
+
+bool EnetLink::PeerAddress(uint32_t& ip, uint16_t& port) const {
+  if (!peer_ || state_ != Handshake::Connected) return false;
+  ip = ENET_NET_TO_HOST_32(peer_->address.host);
+  port = peer_->address.port;
+  return true;
+}
+
 Handshake EnetLink::Service(uint32_t nowMs) {
   nowMs_ = nowMs;
   if (!started_) {
@@ -123,6 +194,7 @@ Handshake EnetLink::Service(uint32_t nowMs) {
     started_ = true;
   }
   ENetEvent ev;
+  servicing = this;
   for (int n = 0; n < kMaxEventsPerService && enet_host_service(host_, &ev, 0) > 0; ++n) {
     switch (ev.type) {
       case ENET_EVENT_TYPE_CONNECT: OnConnect(ev.peer); break;
@@ -134,6 +206,7 @@ Handshake EnetLink::Service(uint32_t nowMs) {
       case ENET_EVENT_TYPE_NONE: break;
     }
   }
+  servicing = nullptr;
   if (closing_) FinishClosing();
   if (listening_) {
     DropHalfOpen();
@@ -179,6 +252,7 @@ void EnetLink::ForgetPending(ENetPeer* peer) {
 
 // A guest's wait: connects again when no WELCOME came, gives up in the end.
 void EnetLink::GuestTurn() {
+  if (awaitingTarget_) return;
   if (nowMs_ - startMs_ >= kJoinGiveUpMs) {
     const std::string seconds = std::to_string((nowMs_ - startMs_) / 1000);
     message_ += " (gave up after " + seconds + " s)";

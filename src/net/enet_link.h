@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 
 typedef struct _ENetHost ENetHost;
 typedef struct _ENetPeer ENetPeer;
+typedef struct _ENetEvent ENetEvent;
 
 namespace px::net {
 
@@ -46,6 +48,10 @@ struct Endpoint {
 };
 bool ParseEndpoint(const std::string& text, Endpoint& out, std::string& error);
 bool ParsePort(const std::string& text, uint16_t& port);
+
+// The IPv4 address (host byte order) of a name or dotted quad. It may wait
+// for the name service: call it off the game's thread.
+bool ResolveIPv4(const std::string& host, uint32_t& ip);
 
 // This machine's IPv4 addresses other than loopback, for the host's screen.
 std::vector<std::string> LocalAddresses();
@@ -70,6 +76,23 @@ class EnetLink : public Link {
   static std::unique_ptr<EnetLink> Listen(uint16_t port, const Identity& me, OpenError& error,
                                           const char* address = nullptr);
   static std::unique_ptr<EnetLink> Join(const Endpoint& to, const Identity& me, OpenError& error);
+  // A guest that learns later whom to connect to (through px719-server): its
+  // socket is bound at once, to a port of the system's choice, so that the
+  // server and the partner see the port it will play on.
+  static std::unique_ptr<EnetLink> Unconnected(const Identity& me, OpenError& error);
+  // The guest connects to IP:PORT (IPv4, host byte order) from its socket;
+  // `target` names it in messages. The join's time limit starts now.
+  void ConnectTo(uint32_t ip, uint16_t port, const std::string& target);
+
+  // Raw datagrams on the link's own socket, for the messages of
+  // px719-server and the partner's punches: `intercept` sees every datagram
+  // received before ENet does and returns true for those it takes; SendRaw
+  // sends one from the link's port. Addresses in host byte order.
+  using Intercept = std::function<bool(uint32_t ip, uint16_t port, const uint8_t* data, size_t size)>;
+  void SetIntercept(Intercept intercept);
+  void SendRaw(uint32_t ip, uint16_t port, const std::vector<uint8_t>& bytes);
+  // The connected peer's address; false while there is none.
+  bool PeerAddress(uint32_t& ip, uint16_t& port) const;
 
   // Runs ENet for a bounded number of events; while the handshake is not
   // done, takes it one step further; while closing, ends the goodbye.
@@ -118,6 +141,7 @@ class EnetLink : public Link {
   void GuestTurn();
   void ConnectAgain(uint32_t atMs);
   void FinishClosing();
+  static int OnRawDatagram(ENetHost* host, ENetEvent* event);
 
   // A peer of the host that has connected and not yet said HELLO, or one
   // still half-open, with the time the host first saw it so.
@@ -150,6 +174,8 @@ class EnetLink : public Link {
   bool peerGone_ = false;                  // the connected peer said goodbye
   bool closing_ = false, closed_ = false;
   uint32_t closingSinceMs_ = 0;
+  bool awaitingTarget_ = false;            // guest: made by Unconnected, no ConnectTo yet
+  Intercept intercept_;
 };
 
 }  // namespace px::net

@@ -24,6 +24,16 @@ std::unique_ptr<EnetLink> EnetLink::Join(const Endpoint&, const Identity&, OpenE
   return nullptr;
 }
 
+std::unique_ptr<EnetLink> EnetLink::Unconnected(const Identity&, OpenError& error) {
+  error = kNoOnlinePlay;
+  return nullptr;
+}
+
+bool ResolveIPv4(const std::string&, uint32_t&) { return false; }
+void EnetLink::ConnectTo(uint32_t, uint16_t, const std::string&) {}
+void EnetLink::SetIntercept(Intercept) {}
+void EnetLink::SendRaw(uint32_t, uint16_t, const std::vector<uint8_t>&) {}
+bool EnetLink::PeerAddress(uint32_t&, uint16_t&) const { return false; }
 Handshake EnetLink::Service(uint32_t) { return state_; }
 bool EnetLink::TakeTurnedAway() { return false; }
 uint16_t EnetLink::port() const { return 0; }

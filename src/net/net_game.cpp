@@ -37,6 +37,34 @@ StateCodec GameCodec() {
   return c;
 }
 
+// `text` in the large font `scale` times its size, centred on x.
+void DrawEnlarged(Game& g, int x, int y, const std::string& text, int scale) {
+  constexpr int kSpacing = 8;   // the large font's spacing between glyphs
+  int width = 0;
+  for (unsigned char c : text) width += (GlyphAdvance(GlyphFrame(c)) + kSpacing) * scale;
+  int at = x - width / 2;
+  g.gfx.SetScale(static_cast<float>(scale), static_cast<float>(scale));
+  for (unsigned char c : text) {
+    const int frame = GlyphFrame(c);
+    g.gfx.DrawImage(g.h.largeFont, static_cast<float>(at), static_cast<float>(y), frame);
+    at += (GlyphAdvance(frame) + kSpacing) * scale;
+  }
+  g.gfx.SetScale(1, 1);
+}
+
+Closing ClosingOf(ServerPath::Failure f) {
+  switch (f) {
+    case ServerPath::Failure::WrongCode: return Closing::WrongCode;
+    case ServerPath::Failure::CodeExpired: return Closing::CodeExpired;
+    case ServerPath::Failure::GameFull: return Closing::GameFull;
+    case ServerPath::Failure::Limit: return Closing::Limit;
+    case ServerPath::Failure::Refused: return Closing::ServerRefused;
+    case ServerPath::Failure::NoServer:
+    case ServerPath::Failure::None: break;
+  }
+  return Closing::NoServer;
+}
+
 }  // namespace
 
 Identity LocalIdentity(const Game& g) {
@@ -53,6 +81,8 @@ NetGame::NetGame(Game& g, QuietPlatform& quiet, NetOptions options)
 NetGame::~NetGame() { Close(); }
 
 bool NetGame::Open(OpenError& error) {
+  openedMs_ = Now();
+  if (!options_.server.host.empty()) return OpenThroughServer(error);
   const Identity me = LocalIdentity(g_);
   if (options_.host) {
     link_ = EnetLink::Listen(options_.port, me, error);
@@ -66,6 +96,54 @@ bool NetGame::Open(OpenError& error) {
     options_.log(options_.host ? "netplay: waiting for player 2 on UDP port " + std::to_string(options_.port)
                                : "netplay: connecting to " + target_);
   return true;
+}
+
+bool NetGame::OpenThroughServer(OpenError& error) {
+  const Identity me = LocalIdentity(g_);
+  link_ = options_.host ? EnetLink::Listen(options_.port, me, error) : EnetLink::Unconnected(me, error);
+  if (!link_) return false;
+  server_ = std::make_unique<ServerPath>(*link_, options_.server, options_.host, options_.code);
+  target_ = "CODE " + rendezvous::FormatCode(options_.code, ' ');
+  const std::string server = options_.server.host + ":" + std::to_string(options_.server.port);
+  if (options_.log)
+    options_.log(options_.host ? "netplay: hosting through the server " + server + " on UDP port " +
+                                     std::to_string(link_->port())
+                               : "netplay: joining " + rendezvous::FormatCode(options_.code) + " through the server " +
+                                     server);
+  return true;
+}
+
+void NetGame::ServerTurn() {
+  server_->Update(Now());
+  if (server_->failure() != ServerPath::Failure::None) {
+    if (options_.log) options_.log(server_->FailureLine());
+    return ShowMessage(ClosingOf(server_->failure()), server_->FailureWords());
+  }
+  if (options_.host && !codeTold_ && server_->registered()) {
+    codeTold_ = true;
+    const std::string code = rendezvous::FormatCode(server_->code());
+    if (options_.log) options_.log("netplay: invite code " + code);
+    if (options_.onCode) options_.onCode(code, server_->JoinPage());
+  }
+  const rendezvous::Path path = server_->path();
+  if (path != pathTold_ && path != rendezvous::Path::kNone) {
+    pathTold_ = path;
+    if (options_.log) options_.log(std::string("netplay: path ") + rendezvous::PathWords(path));
+  }
+}
+
+ScreenText NetGame::ConnectionScreen() const {
+  if (!server_) return options_.host ? WaitingScreen(options_.port, addresses_, turnedAway_) : ConnectingScreen(target_);
+  const std::string path = rendezvous::PathWords(server_->path());
+  if (!options_.host) return CodeConnectingScreen(rendezvous::FormatCode(options_.code, ' '), path);
+  return CodeWaitingScreen(server_->registered() ? rendezvous::FormatCode(server_->code(), ' ') : "", path,
+                           turnedAway_);
+}
+
+void PathOverlay::BeforePresent(Game& g) {
+  const rendezvous::Path path = net_.path();
+  if (g.run.debugOverlay != 1 || path == rendezvous::Path::kNone || !net_.session()) return;
+  g.gfx.DrawText(20, 120, std::string("PATH: ") + rendezvous::PathWords(path));
 }
 
 uint32_t NetGame::Now() const {
@@ -100,6 +178,7 @@ void NetGame::Step(Program& program) {
     case Phase::Offline:
       // The goodbye goes on while the offline game runs.
       if (link_ && !link_->closed()) link_->Service(Now());
+      if (link_ && link_->closed()) server_.reset();
       program.Step();
       break;
   }
@@ -109,6 +188,7 @@ void NetGame::Step(Program& program) {
                                                                        options_.recordFile, GameCodec(), options_.log});
   g_.inputFilters.push_back(session_.get());
   program.AddHook(session_.get());
+  if (server_) program.AddHook(&pathOverlay_);
   phase_ = Phase::Online;
   if (options_.log) options_.log("netplay: connected");
   if (options_.host) StartNext();
@@ -116,6 +196,10 @@ void NetGame::Step(Program& program) {
 
 void NetGame::Connect() {
   handshake_ = link_->Service(Now());
+  if (server_) {
+    ServerTurn();
+    if (phase_ != Phase::Connecting) return;
+  }
   if (link_->TakeTurnedAway()) {
     turnedAway_ = true;
     if (options_.log) options_.log(link_->message());
@@ -127,7 +211,7 @@ void NetGame::Connect() {
   }
   if (handshake_ == Handshake::Connected) return;
   if (!options_.screens) return Wait();
-  Draw(options_.host ? WaitingScreen(options_.port, addresses_, turnedAway_) : ConnectingScreen(target_));
+  Draw(ConnectionScreen());
   if (TakeKeys().esc) GoOffline();
 }
 
@@ -141,6 +225,7 @@ void NetGame::StartNext() {
 void NetGame::Play(Program& program) {
   Session& s = *session_;
   link_->Service(Now());
+  if (server_) server_->Update(Now());   // keep-alives while the game runs
   s.Service(Now());
   if (s.ended()) {
     const SessionEnd why = s.endReason();
@@ -154,6 +239,10 @@ void NetGame::Play(Program& program) {
   }
   if (s.betweenGames()) return Between();
   if (s.ReadyForFrame()) {
+    if (!firstFrameTold_ && options_.log)
+      options_.log("netplay: first frame of play " + std::to_string(Now() - openedMs_) + " ms after " +
+                   (options_.host ? "listening" : "the join"));
+    firstFrameTold_ = true;
     if (options_.screens && s.framesAhead() >= kSlowWhenAhead) std::this_thread::sleep_for(kSlowdown);
     program.Step();
     return;
@@ -198,6 +287,7 @@ void NetGame::GoOffline() {
 // Ends the online game for both machines and says goodbye; the link is
 // serviced on until the goodbye is delivered.
 void NetGame::Close() {
+  if (server_) server_->Leave();
   if (session_) session_->Leave();
   if (link_) link_->Close();
 }
@@ -213,13 +303,24 @@ void NetGame::Draw(const ScreenText& screen) {
   d.DrawImage(g_.h.title, 512, 70);
   d.SetBlend(Blend::Mask);
   const int rowStep = 40, top = 330;
-  const int rows = static_cast<int>(screen.lines.size());
+  const int lines = static_cast<int>(screen.lines.size());
+  const int rows = lines + (screen.large >= 0 ? kLargeScale - 1 : 0);
   const int height = 110 + rowStep * rows;
   DrawBorderBox(g_, 512, top - 60 + height / 2, kScreenBoxWidth, height, 1);
   d.SetColor(255, 255, 0);
   DrawLargeText(g_, 512, top - 20, screen.title, 1);
   d.SetColor(165, 165, 165);
-  for (int i = 0; i < rows; ++i) DrawLargeText(g_, 512, top + 40 + rowStep * i, screen.lines[i], 1);
+  for (int i = 0, row = 0; i < lines; ++i, ++row) {
+    if (i != screen.large) {
+      DrawLargeText(g_, 512, top + 40 + rowStep * row, screen.lines[i], 1);
+      continue;
+    }
+    // The invite code, white and twice as large, on its two rows.
+    d.SetColor(255, 255, 255);
+    DrawEnlarged(g_, 512, top + 44 + rowStep * row, screen.lines[i], kLargeScale);
+    d.SetColor(165, 165, 165);
+    row += kLargeScale - 1;
+  }
   d.SetColor(255, 255, 255);
   d.Present();
   d.Clear();

@@ -18,9 +18,11 @@
 #include <vector>
 
 #include "game.h"
+#include "pass_hook.h"
 #include "net/enet_link.h"
 #include "net/online_screens.h"
 #include "net/quiet_platform.h"
+#include "net/server_path.h"
 #include "net/session.h"
 #include "shell/program.h"
 
@@ -37,11 +39,30 @@ struct NetOptions {
   std::string recordFile;
   bool screens = true;            // draws its screens (the headless driver does not)
   std::function<void(const std::string&)> log;
+  // Through px719-server (an empty host: none): the host registers, the
+  // guest joins by `code`.
+  Endpoint server;
+  rendezvous::Code code{};
+  // The host's invite code (KQ7M-X4TP), once the server has given it, and
+  // the server's join page for it ("" when the server has none to tell).
+  std::function<void(const std::string& code, const std::string& page)> onCode;
 };
 
 // What the handshake checks: the protocol, the game's version (the test hook
 // PX719_NET_VERSION stands in for it) and a digest of the embedded files.
 Identity LocalIdentity(const Game& g);
+
+class NetGame;
+
+// The path through the server on the F12 overlay, under the session's lines.
+class PathOverlay : public PassHook {
+ public:
+  explicit PathOverlay(const NetGame& net) : net_(net) {}
+  void BeforePresent(Game& g) override;
+
+ private:
+  const NetGame& net_;
+};
 
 class NetGame {
  public:
@@ -66,13 +87,20 @@ class NetGame {
   // Wire bytes of ENet, headers included.
   uint64_t wireBytesSent() const { return link_ ? link_->wireBytesSent() : 0; }
   uint64_t wireBytesReceived() const { return link_ ? link_->wireBytesReceived() : 0; }
+  // The path to the other machine through the server (kNone without one).
+  rendezvous::Path path() const { return server_ ? server_->path() : rendezvous::Path::kNone; }
+  const ServerPath* serverPath() const { return server_.get(); }
 
  private:
   struct Keys {
     bool enter = false, esc = false;
   };
 
+  bool OpenThroughServer(OpenError& error);
   void Connect();
+  // The server's turn: failures, the invite code, the path once known.
+  void ServerTurn();
+  ScreenText ConnectionScreen() const;
   void Play(Program& program);
   void PlayLost(Session& s);
   void Between();
@@ -89,6 +117,12 @@ class NetGame {
   QuietPlatform& quiet_;
   NetOptions options_;
   std::unique_ptr<EnetLink> link_;
+  std::unique_ptr<ServerPath> server_;   // uses link_: made after it, gone before it
+  bool codeTold_ = false;
+  bool firstFrameTold_ = false;
+  uint32_t openedMs_ = 0;   // when Open began: the join's time to its first frame is told
+  rendezvous::Path pathTold_ = rendezvous::Path::kNone;
+  PathOverlay pathOverlay_{*this};
   std::unique_ptr<Session> session_;
   Phase phase_ = Phase::Connecting;
   Handshake handshake_ = Handshake::Working;

@@ -3,11 +3,50 @@
 #include <cstdio>
 #include <random>
 
+#include "net/invite.h"
+
 namespace px::net {
 
 bool WantsOnline(const CommandLine& c) { return c.host || !c.join.empty(); }
 
-bool TakeOnlineOptions(CommandLine& c, NetOptions& out, std::string& error) {
+bool ServerSetting(const CommandLine& c, const std::string& saved, std::string& server, std::string& error) {
+  server = c.server.empty() ? saved : c.server == "none" ? "" : c.server;
+  Endpoint parsed;
+  if (server.empty() || ParseServer(server, parsed, error)) return true;
+  error = "px719: bad server for '--server': " + error;
+  return false;
+}
+
+namespace {
+
+// What --join names: a link (its own server), a code (with a server), or
+// an address as without a server (a host named like a code takes :PORT).
+bool TakeJoin(const std::string& join, const std::string& server, NetOptions& out, std::string& error) {
+  if (LooksLikeLink(join)) {
+    const std::optional<Invite> invite = ParseInviteLink(join);
+    if (!invite) {
+      error = "px719: bad invite link (px719://SERVER[:PORT]/join/CODE)";
+      return false;
+    }
+    out.server = invite->server;
+    out.code = invite->code;
+    return true;
+  }
+  if (const std::optional<rendezvous::Code> code = rendezvous::ParseCode(join); code && !server.empty()) {
+    if (!ParseServer(server, out.server, error)) return false;
+    out.code = *code;
+    return true;
+  }
+  if (!ParseEndpoint(join, out.join, error)) {
+    error = "px719: " + error;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TakeOnlineOptions(CommandLine& c, const std::string& server, NetOptions& out, std::string& error) {
   if (c.host && !c.join.empty()) {
     error = "px719: --host and --join cannot go together";
     return false;
@@ -22,10 +61,8 @@ bool TakeOnlineOptions(CommandLine& c, NetOptions& out, std::string& error) {
     error = "px719: bad port '" + c.hostPort + "' for '--host' (1 to 65535)";
     return false;
   }
-  if (!c.host && !ParseEndpoint(c.join, out.join, error)) {
-    error = "px719: " + error;
-    return false;
-  }
+  if (c.host && !server.empty() && !ParseServer(server, out.server, error)) return false;
+  if (!c.host && !TakeJoin(c.join, server, out, error)) return false;
   out.delay = c.netDelay;
   out.seed = std::random_device{}();
   out.recordFile = c.recordFile;

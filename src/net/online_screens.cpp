@@ -72,6 +72,28 @@ ScreenText ConnectingScreen(const std::string& target) {
   return s;
 }
 
+ScreenText CodeWaitingScreen(const std::string& code, const std::string& path, bool turnedAway) {
+  ScreenText s{"ONLINE GAME", {"WAITING FOR PLAYER 2"}};
+  if (code.empty()) {
+    s.lines.push_back("ASKING THE SERVER FOR A CODE");
+  } else {
+    s.lines.push_back("THE INVITE CODE:");
+    s.large = static_cast<int>(s.lines.size());
+    s.lines.push_back(code);
+  }
+  if (!path.empty()) s.lines.push_back(path);
+  if (turnedAway) Append(s.lines, "A PLAYER OF ANOTHER VERSION WAS REFUSED");
+  s.lines.push_back("ESC CANCELS");
+  return s;
+}
+
+ScreenText CodeConnectingScreen(const std::string& code, const std::string& path) {
+  ScreenText s{"ONLINE GAME", {"JOINING THE GAME OF CODE", code}};
+  s.lines.push_back(path.empty() ? "FINDING THE WAY" : path);
+  s.lines.push_back("ESC CANCELS");
+  return s;
+}
+
 ScreenText LostScreen(uint32_t secondsLeft) {
   return {"CONNECTION LOST", {"WAITING " + std::to_string(secondsLeft) + " S", "ESC LEAVES"}};
 }
@@ -90,6 +112,12 @@ ScreenText ClosingScreen(Closing why, bool host, const std::string& reason) {
     case Closing::PartnerLeft: s.title = host ? "PLAYER 2 LEFT" : "PLAYER 1 LEFT"; break;
     case Closing::Lost: s.title = "THE CONNECTION WAS LOST"; break;
     case Closing::WentApart: s.title = "THE GAMES WENT APART"; break;
+    case Closing::NoServer: s.title = "NO SERVER"; break;
+    case Closing::WrongCode: s.title = "WRONG CODE"; break;
+    case Closing::CodeExpired: s.title = "CODE EXPIRED"; break;
+    case Closing::GameFull: s.title = "GAME FULL"; break;
+    case Closing::Limit: s.title = "REFUSED BY A LIMIT"; break;
+    case Closing::ServerRefused: s.title = "THE SERVER REFUSED"; break;
   }
   Append(s.lines, reason);
   s.lines.push_back("PRESS ENTER");

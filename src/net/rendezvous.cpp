@@ -143,6 +143,10 @@ struct EncodeVisitor {
     w.Bytes(m.token.data(), m.token.size());
     w.Addr(m.publicAddress);
     w.U8(m.refreshSeconds);
+    // The URL's length (0: none), then its bytes; one too long is not told.
+    const size_t url = m.publicUrl.size() <= kMaxPublicUrl ? m.publicUrl.size() : 0;
+    w.U8(static_cast<uint8_t>(url));
+    w.Bytes(reinterpret_cast<const uint8_t*>(m.publicUrl.data()), url);
     return w.Done();
   }
   std::vector<uint8_t> operator()(const Join& m) const {
@@ -224,6 +228,13 @@ std::optional<Message> DecodeBody(Type type, Reader& r, size_t size) {
       r.Bytes(m.token);
       m.publicAddress = r.Addr();
       m.refreshSeconds = r.U8();
+      const size_t length = r.U8();
+      if (!r.ok() || length > kMaxPublicUrl || length != r.left()) return std::nullopt;
+      for (size_t i = 0; i < length; ++i) {
+        const uint8_t c = r.U8();
+        if (c < 0x21 || c > 0x7E) return std::nullopt;   // printable, no spaces
+        m.publicUrl.push_back(static_cast<char>(c));
+      }
       if (!r.ok() || r.left() != 0) return std::nullopt;
       return m;
     }

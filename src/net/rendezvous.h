@@ -68,12 +68,18 @@ struct Register {  // host -> server
   uint64_t nonce = 0;
   std::vector<Address> locals;
 };
+// The longest public URL a REGISTERED carries (it keeps within kRequestSize).
+inline constexpr size_t kMaxPublicUrl = 64;
+
 struct Registered {  // server -> host
   uint64_t nonce = 0;
   Code code{};
   Token token{};
   Address publicAddress;  // the host as the server sees it
   uint8_t refreshSeconds = 0;
+  // The server's public URL (its join pages are URL/join/CODE): printable
+  // ASCII without spaces, up to kMaxPublicUrl; empty when it has none to tell.
+  std::string publicUrl;
 };
 struct Join {  // guest -> server
   uint64_t nonce = 0;

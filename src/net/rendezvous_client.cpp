@@ -75,6 +75,7 @@ bool Client::Receive(const Address& from, const uint8_t* data, size_t size, int6
   if (const auto* r = std::get_if<Registered>(&*m)) {
     if (state_ == State::kRegistering && r->nonce == nonce_) {
       code_ = r->code;
+      publicUrl_ = r->publicUrl;
       token_ = r->token;
       keepAliveMs_ = std::max<int64_t>(1000, int64_t{r->refreshSeconds} * 1000);
       state_ = State::kWaiting;

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "net/rendezvous.h"
@@ -58,6 +59,8 @@ class Client {
 
   State state() const { return state_; }
   const Code& code() const { return code_; }
+  // The server's public URL from REGISTERED ("" when it told none).
+  const std::string& publicUrl() const { return publicUrl_; }
   Reason refusal() const { return refusal_; }
   Path path() const { return path_; }
   const Address& peer() const { return peer_; }
@@ -77,6 +80,7 @@ class Client {
   State state_ = State::kIdle;
   Role role_ = Role::kHost;
   Code code_{};
+  std::string publicUrl_;
   Token token_{};
   Reason refusal_ = Reason::kMalformed;
   Path path_ = Path::kNone;

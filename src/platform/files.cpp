@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kSettingsFiles[] = {"api.dat", "opt.dat", "display.cfg", "save.dat", "save.dat.bad"};
+constexpr const char* kSettingsFiles[] = {"api.dat", "opt.dat", "display.cfg", "server.cfg", "save.dat", "save.dat.bad"};
 constexpr const char* kMusicDir = "data/music";
 constexpr const char* kDemoDir = "data/demos";
 constexpr const char* kInstallShare = "../share/px719";

@@ -41,6 +41,7 @@ FlushCall ReplaceFlushCall(FlushCall flush);
 bool PathRemove(const std::string& path);
 
 // The settings files the game reads and writes: api.dat, opt.dat, display.cfg,
+// server.cfg (the online server),
 // and the kept game, save.dat (save.dat.bad when it was refused).
 bool IsSettingsFile(const std::string& name);
 

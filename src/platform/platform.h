@@ -80,6 +80,9 @@ class Platform {
   virtual void WindowPos(int& x, int& y) = 0;
   virtual void MoveWindow(int x, int y) = 0;
   virtual void CursorDesktop(int& x, int& y) = 0;
+  // Puts text on the desktop's clipboard (the online invite link); a
+  // platform without one ignores it.
+  virtual void SetClipboardText(const std::string&) {}
 
   // ---- drawing back end
   // rgba: w * h pixels, 0xAARRGGBB. Returns a texture id > 0, or 0 on failure.

@@ -1,5 +1,6 @@
 #include "shell/command_line.h"
 
+#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -59,8 +60,10 @@ const std::vector<Option>& Options() {
        [](CommandLine& c, const std::string&) { c.noAttract = true; }},
       {"--host", "[PORT]", nullptr, "host an online game for two on UDP PORT (default 27190)",
        [](CommandLine& c, const std::string& v) { c.host = true, c.hostPort = v; }, true},
-      {"--join", "HOST[:PORT]", nullptr, "join the online game of HOST",
+      {"--join", "HOST[:PORT]|CODE", nullptr, "join the online game of HOST, or of an invite code or link",
        [](CommandLine& c, const std::string& v) { c.join = v; }},
+      {"--server", "HOST[:PORT]|none", nullptr, "online: meet through px719-server HOST (remembered; none forgets)",
+       [](CommandLine& c, const std::string& v) { c.server = v; }},
       {"--net-delay", "N", "0|1|2|3|4|5|6|7|8", "online: delay your own input by N frames, for fewer corrections",
        [](CommandLine& c, const std::string& v) { c.netDelay = v[0] - '0'; }},
   };
@@ -84,12 +87,26 @@ bool IsChoice(const char* choices, const std::string& value) {
   }
 }
 
+bool IsInviteLink(const std::string& arg) {
+  const std::string scheme = "px719://";
+  if (arg.size() < scheme.size()) return false;
+  for (size_t i = 0; i < scheme.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(arg[i])) != scheme[i]) return false;
+  return true;
+}
+
 }  // namespace
 
 bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::string& error) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const Option* option = Find(arg);
+    // An invite link as the only word (the desktop opens px719:// links so)
+    // is a join; the online options read it.
+    if (!option && IsInviteLink(arg)) {
+      out.join = arg;
+      continue;
+    }
     if (!option) {
       error = "px719: unknown option '" + arg + "' (try --help)";
       return false;

@@ -18,7 +18,8 @@ struct CommandLine {
   bool noAttract = false;
   bool host = false;        // --host [PORT]
   std::string hostPort;     // "" for the default port
-  std::string join;         // --join HOST[:PORT]
+  std::string join;         // --join HOST[:PORT] | CODE | px719://SERVER[:PORT]/join/CODE
+  std::string server;       // --server HOST[:PORT] | none
   int netDelay = 0;         // --net-delay N
 };
 

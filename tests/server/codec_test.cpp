@@ -21,7 +21,8 @@ std::vector<rv::Message> Samples() {
   return {
       rv::Register{0x0102030405060708ULL, kLocals},
       rv::Register{1, {}},
-      rv::Registered{9, kCode, TokenOf(3), {0x7F000001, 65535}, 15},
+      rv::Registered{9, kCode, TokenOf(3), {0x7F000001, 65535}, 15, ""},
+      rv::Registered{9, kCode, TokenOf(3), {0x7F000001, 65535}, 15, "https://" + std::string(rv::kMaxPublicUrl - 8, 'p')},
       rv::Join{~0ULL, kCode, kLocals},
       rv::Intro{5, rv::Role::kGuest, TokenOf(4), 0xDEADBEEFULL, {0x01020304, 4000}, kLocals},
       rv::Intro{6, rv::Role::kHost, TokenOf(5), 1, {0, 0}, {}},
@@ -57,7 +58,9 @@ TEST(RendezvousCodec, RequestsArePaddedToTheirLargestReply) {
     const auto bytes = rv::Encode(m);
     EXPECT_EQ(bytes.size(), rv::kRequestSize);
     EXPECT_GE(bytes.size(), largestReply);
-    EXPECT_GE(bytes.size(), rv::Encode(rv::Registered{}).size());
+    rv::Registered longest;
+    longest.publicUrl.assign(rv::kMaxPublicUrl, 'u');
+    EXPECT_GE(bytes.size(), rv::Encode(longest).size());
   }
 }
 

@@ -1,5 +1,6 @@
 // px719-headless [--seed N] --host PORT [--autopilot] [--frames MAX] [--record FILE] [--net-delay N] [--verbose] [SCRIPT]
 // px719-headless --join HOST[:PORT] [--autopilot] [--record FILE] [--net-delay N] [--verbose] [SCRIPT]
+// px719-headless --server HOST[:PORT] --host [PORT] ... | --join CODE ...
 //
 // One machine of an online game, as fast as the link and the rollback
 // window allow. The host plays player 1 and starts the game from --seed
@@ -12,6 +13,10 @@
 // in a game, with its frames so far); status 0 for the three, 1 when the
 // connection was refused, failed or lost, 2 for a bad command line. SIGTERM
 // and SIGINT end the online game for both machines and this one with status 0.
+// Through px719-server (--server), the host's PORT may be left out (one of
+// the system's choice), the host prints "netplay: code CODE" once it has
+// one, the last line ends in " path=direct|relayed", and a join the server
+// refuses ends in "netplay: refused REASON".
 //
 // Test hook: PX719_NET_DIVERGE_AT=FRAME adds 1 to player 1's score on this
 // side after that frame, so that the digest check and the resync can
@@ -35,6 +40,7 @@
 #include "demo/digest.h"
 #include "input/input.h"
 #include "input/keys.h"
+#include "net/invite.h"
 #include "net/net_game.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/termination.h"
@@ -54,6 +60,8 @@ constexpr int kArmed = 2;
 
 struct Command {
   bool host = false;
+  bool hostPortGiven = false;
+  std::string join;
   net::NetOptions net;
   bool autopilot = false;
   bool verbose = false;
@@ -68,16 +76,19 @@ bool Parse(int argc, char** argv, Command& cmd) {
     const bool hasValue = i + 1 < argc;
     if (a == "--autopilot") cmd.autopilot = true;
     else if (a == "--verbose") cmd.verbose = true;
-    else if (a == "--host" && hasValue) {
+    else if (a == "--host") {
       uint16_t port = 0;
-      if (!net::ParsePort(argv[++i], port)) return false;
+      cmd.hostPortGiven = hasValue && net::ParsePort(argv[i + 1], port);
+      if (cmd.hostPortGiven) ++i;
       cmd.host = cmd.net.host = true;
       cmd.net.port = port;
       sawMode = true;
     } else if (a == "--join" && hasValue) {
-      std::string error;
-      if (!net::ParseEndpoint(argv[++i], cmd.net.join, error)) return std::cerr << "px719-headless: " << error << "\n", false;
+      cmd.join = argv[++i];
       sawMode = true;
+    } else if (a == "--server" && hasValue) {
+      std::string error;
+      if (!net::ParseServer(argv[++i], cmd.net.server, error)) return std::cerr << "px719-headless: " << error << "\n", false;
     } else if (a == "--seed" && hasValue && ParseNumber(argv[++i], 0, UINT32_MAX, v)) cmd.net.seed = static_cast<uint32_t>(v);
     else if (a == "--frames" && hasValue && ParseNumber(argv[++i], 1, 1000000000LL, v))
       cmd.net.frameLimit = static_cast<uint32_t>(v);
@@ -87,14 +98,26 @@ bool Parse(int argc, char** argv, Command& cmd) {
     else if (a[0] != '-' && cmd.script.empty()) cmd.script = a;
     else return false;
   }
-  return sawMode;
+  const bool server = !cmd.net.server.host.empty();
+  if (!sawMode || (cmd.host && !cmd.join.empty()) || (cmd.host && !cmd.hostPortGiven && !server)) return false;
+  if (cmd.host) return true;
+  // With a server, a code's form is a code; anything else is an address.
+  if (const auto code = rendezvous::ParseCode(cmd.join); server && code) {
+    cmd.net.code = *code;
+    return true;
+  }
+  cmd.net.server = {};
+  std::string error;
+  if (!net::ParseEndpoint(cmd.join, cmd.net.join, error)) return std::cerr << "px719-headless: " << error << "\n", false;
+  return true;
 }
 
 int Usage() {
   std::cerr << "usage: px719-headless [--seed N] --host PORT [--autopilot] [--frames MAX] [--record FILE] "
                "[--net-delay N] [--verbose] [SCRIPT]\n"
                "       px719-headless --join HOST[:PORT] [--autopilot] [--record FILE] [--net-delay N] [--verbose] "
-               "[SCRIPT]\n";
+               "[SCRIPT]\n"
+               "       px719-headless --server HOST[:PORT] --host [PORT] | --join CODE [the options above]\n";
   return kUsage;
 }
 
@@ -187,6 +210,12 @@ uint32_t Millis(std::chrono::steady_clock::time_point since) {
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count());
 }
 
+// " path=direct|relayed" through a server, nothing without one.
+std::string PathField(const net::NetGame& net) {
+  if (!net.serverPath()) return "";
+  return net.path() == rendezvous::Path::kRelayed ? " path=relayed" : " path=direct";
+}
+
 void PrintFigures(const net::NetGame& net) {
   const net::Session* s = net.session();
   if (!s || s->frames() == 0) return;
@@ -215,6 +244,12 @@ int RunNetplay(int argc, char** argv) {
   if (!Parse(argc, argv, cmd)) return Usage();
   const bool verbose = cmd.verbose;
   cmd.net.screens = false;
+  // A script waiting for the code reads it at once.
+  cmd.net.onCode = [&cmd](const std::string& code, const std::string& page) {
+    std::cout << "netplay: code " << code << std::endl;
+    const std::string link = page.empty() ? net::InviteLink(cmd.net.server, *rendezvous::ParseCode(code)) : page;
+    std::fprintf(stderr, "netplay: to the clipboard (none here): %s\n", link.c_str());
+  };
   cmd.net.log = [verbose](const std::string& line) {
     if (line.rfind("recorded ", 0) == 0) std::printf("%s\n", line.c_str());
     else if (verbose || line.rfind("netplay: frame ", 0) != 0) std::fprintf(stderr, "%s\n", line.c_str());
@@ -265,7 +300,8 @@ int RunNetplay(int argc, char** argv) {
         (s->betweenGames() || (s->ended() && s->endReason() == net::SessionEnd::PeerLeft))) {
       PrintFigures(net);
       std::cout << "netplay: " << s->outcome() << " frames=" << s->frames() << " digest " << DigestHex(s->digest())
-                << " rollbacks=" << s->stats().rollbacks << " resyncs=" << s->stats().resyncs << "\n";
+                << " rollbacks=" << s->stats().rollbacks << " resyncs=" << s->stats().resyncs << PathField(net)
+                << "\n";
       return 0;
     }
     if (net.phase() == net::NetGame::Phase::Message || net.phase() == net::NetGame::Phase::Offline) break;
@@ -282,8 +318,10 @@ int RunNetplay(int argc, char** argv) {
   if (s && s->ended() && s->endReason() == net::SessionEnd::Lost && s->outcome() == "lost") {
     PrintFigures(net);
     std::cout << "netplay: lost frames=" << s->frames() << " digest " << DigestHex(s->digest())
-              << " rollbacks=" << s->stats().rollbacks << " resyncs=" << s->stats().resyncs << "\n";
+              << " rollbacks=" << s->stats().rollbacks << " resyncs=" << s->stats().resyncs << PathField(net) << "\n";
   }
+  if (const net::ServerPath* server = net.serverPath(); server && server->failure() != net::ServerPath::Failure::None)
+    std::cout << "netplay: refused " << server->FailureName() << "\n";
   if (s && s->ended()) {
     const net::SessionEnd why = s->endReason();
     std::cerr << "px719-headless: " << (why == net::SessionEnd::PeerLeft    ? "the other player left"

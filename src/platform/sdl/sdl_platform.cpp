@@ -47,8 +47,16 @@ SdlPlatform::SdlPlatform() {
   freq_ = static_cast<double>(SDL_GetPerformanceFrequency());
   // The user directory is worked out here rather than by SDL_GetPrefPath,
   // which would create it: it is made only when a settings file is written.
-  files_ = FileLocations::Detect(
-      ExecutableDir(), PrefDirFromEnvironment(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")));
+  files_ = DetectFileLocations();
+}
+
+void SdlPlatform::SetClipboardText(const std::string& text) {
+  if (SDL_SetClipboardText(text.c_str()) != 0) VerboseLine(std::string("cannot copy to the clipboard: ") + SDL_GetError());
+}
+
+FileLocations SdlPlatform::DetectFileLocations() {
+  return FileLocations::Detect(ExecutableDir(),
+                               PrefDirFromEnvironment(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")));
 }
 
 SdlPlatform::~SdlPlatform() {

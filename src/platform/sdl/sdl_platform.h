@@ -39,6 +39,9 @@ class SdlPlatform : public Platform {
   void SetFlatOut(bool on) { flatOut_ = on; }
   // Where the music and the settings files are read and written.
   const FileLocations& fileLocations() const { return files_; }
+  // Where this platform finds its files, before one is made.
+  static FileLocations DetectFileLocations();
+  void SetClipboardText(const std::string& text) override;
 
   // True when SDL can only start a headless video driver (offscreen, dummy)
   // or none, and SDL_VIDEODRIVER did not ask for one.
