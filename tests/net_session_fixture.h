@@ -13,6 +13,7 @@
 
 #include "demo/digest.h"
 #include "input/input.h"
+#include "input/key_codes.h"
 #include "input/keys.h"
 #include "net/net_input.h"
 #include "net/session.h"

@@ -233,7 +233,7 @@ TEST(NetSession, LeavingEndsBothSessions) {
     guest.Turn(now);
   }
   ASSERT_TRUE(InGameScreens(*guest.m.g));
-  guest.m.platform.SetKey(kEscKey, true);
+  guest.m.platform.SetKey(kKeyEsc, true);
   for (int turn = 0; turn < 10 && !host.session->ended(); ++turn, now += 16) {
     a->Advance();
     b->Advance();

@@ -9,7 +9,6 @@ namespace px {
 
 namespace {
 
-constexpr int kArmed = 2;   // the tracker's "seen up" flag
 
 }  // namespace
 
@@ -43,8 +42,8 @@ void DemoRecorder::Begin(Game& g) {
   for (int p = 1; p <= 2; ++p)
     for (int a = 1; a <= kDemoBindingSlots; ++a) h.KeyBindings[p][a] = g.KeyBindings[p][a];
   h.seed = seed_;
-  for (int k = 1; k <= kKeyCount; ++k) h.keyArmed[k] = g.input.KeyState[k][kArmed] == 1;
-  for (int b = 1; b <= 3; ++b) h.buttonArmed[b] = g.input.MouseState[b][kArmed] == 1;
+  for (int k = 1; k <= kKeyCount; ++k) h.keyArmed[k] = g.input.KeyState[k][kTrackArmed] == 1;
+  for (int b = 1; b <= 3; ++b) h.buttonArmed[b] = g.input.MouseState[b][kTrackArmed] == 1;
   h.carried.clear();
   for (const int* v : CarriedValues(g)) h.carried.push_back(*v);
   g.shell.playerCount = h.players;

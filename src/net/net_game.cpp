@@ -9,12 +9,12 @@
 #include "net/net_input.h"
 #include "render/text.h"
 #include "state/state_codec.h"
+#include "input/key_codes.h"
 
 namespace px::net {
 
 namespace {
 
-constexpr int kEnterKey = 13;
 constexpr int kSlowWhenAhead = 2;       // frames ahead of the other machine before this one slows
 constexpr auto kSlowdown = std::chrono::milliseconds(2);
 constexpr auto kIdle = std::chrono::microseconds(500);
@@ -329,7 +329,7 @@ void NetGame::Draw(const ScreenText& screen) {
 NetGame::Keys NetGame::TakeKeys() {
   g_.platform->PumpEvents();
   TrackInput(g_, ReadPlatformInput(*g_.platform));
-  const Keys k{KeyHit(g_, kEnterKey), KeyHit(g_, kEscKey)};
+  const Keys k{KeyHit(g_, kKeyEnter), KeyHit(g_, kKeyEsc)};
   ClearHits(g_);
   return k;
 }

@@ -1,12 +1,12 @@
 #include "net/net_input.h"
 
 #include "input/keys.h"
+#include "input/key_codes.h"
 
 namespace px::net {
 
 namespace {
 
-constexpr int kPauseKey = 80, kSpaceKey = 32, kEnterKey = 13;
 
 struct ActionBit {
   int action;
@@ -19,7 +19,7 @@ struct KeyBit {
   int key;
   FrameInput bit;
 };
-constexpr KeyBit kSharedKeys[] = {{kPauseKey, InPause}, {kSpaceKey, InSpace}, {kEnterKey, InEnter}};
+constexpr KeyBit kSharedKeys[] = {{kKeyP, InPause}, {kKeySpace, InSpace}, {kKeyEnter, InEnter}};
 
 bool Down(const RawInput& raw, int key) { return key >= 1 && key <= kKeyCount && raw.keys[key]; }
 

@@ -7,9 +7,6 @@
 
 namespace px::net {
 
-constexpr int kEscKey = 27;
-constexpr int kOverlayKey = 123;   // F12
-
 // The local player's input of one frame: the actions of the machine's own
 // player-1 keys, and of either player's keys as the pads and a program that
 // plays give them (`sim` are the bindings the game plays with); P, SPACE,

@@ -9,6 +9,7 @@
 #include "net/net_input.h"
 #include "settings/settings.h"
 #include "shell/play.h"
+#include "input/key_codes.h"
 
 namespace px::net {
 
@@ -18,7 +19,6 @@ namespace {
 // The sound setting is not among them: a shot draws its sound at random only
 // while sound is on, so it changes the game; each machine mutes its own.
 constexpr int kLocalSettings[] = {SetMusic, SetMinimap, SetCompass, SetBioTrace};
-constexpr int kArmed = 2;
 constexpr int kPlayers = 2;
 constexpr uint32_t kKeepAliveMs = 50;   // frames send their own batch; this is for waits
 constexpr int kMaxMessagesPerService = 256;
@@ -195,8 +195,8 @@ void Session::StartGame(uint32_t seed) {
   for (int p = 1; p <= 2; ++p)
     for (int a = 1; a <= kDemoBindingSlots; ++a) h.KeyBindings[p][a] = own_.KeyBindings[p][a];
   h.seed = seed;
-  for (int k = 1; k <= kKeyCount; ++k) h.keyArmed[k] = g_.input.KeyState[k][kArmed] == 1;
-  for (int b = 1; b <= 3; ++b) h.buttonArmed[b] = g_.input.MouseState[b][kArmed] == 1;
+  for (int k = 1; k <= kKeyCount; ++k) h.keyArmed[k] = g_.input.KeyState[k][kTrackArmed] == 1;
+  for (int b = 1; b <= 3; ++b) h.buttonArmed[b] = g_.input.MouseState[b][kTrackArmed] == 1;
   for (const int* v : CarriedValues(g_)) h.carried.push_back(*v);
 
   ++game_;
@@ -220,8 +220,8 @@ void Session::BeginGame(const DemoHeader& h, uint32_t frameLimit) {
   quiet_.SetMuted(own_.Settings[SetSound] != 1);
   for (int p = 1; p <= 2; ++p)
     for (int a = 1; a <= kDemoBindingSlots; ++a) g_.KeyBindings[p][a] = h.KeyBindings[p][a];
-  for (int k = 1; k <= kKeyCount; ++k) g_.input.KeyState[k][kArmed] = h.keyArmed[k] ? 1 : 0;
-  for (int b = 1; b <= 3; ++b) g_.input.MouseState[b][kArmed] = h.buttonArmed[b] ? 1 : 0;
+  for (int k = 1; k <= kKeyCount; ++k) g_.input.KeyState[k][kTrackArmed] = h.keyArmed[k] ? 1 : 0;
+  for (int b = 1; b <= 3; ++b) g_.input.MouseState[b][kTrackArmed] = h.buttonArmed[b] ? 1 : 0;
   const std::vector<int*> carried = CarriedValues(g_);
   for (size_t i = 0; i < carried.size() && i < h.carried.size(); ++i) *carried[i] = h.carried[i];
   g_.shell.playerCount = kPlayers;
@@ -262,7 +262,7 @@ bool Session::ReadyForFrame() {
 
 void Session::Filter(const Game&, RawInput& raw) {
   if (!inPass_) return;
-  const bool esc = raw.keys[kEscKey], f12 = raw.keys[kOverlayKey];
+  const bool esc = raw.keys[kKeyEsc], f12 = raw.keys[kKeyF12];
   if (esc && !escDown_) leaveAsked_ = true;
   if (f12 && !f12Down_) overlayAsked_ = true;
   escDown_ = esc;

@@ -15,13 +15,12 @@
 #include "render/views.h"
 #include "settings/settings.h"
 #include "world/map.h"
+#include "input/key_codes.h"
 
 namespace px {
 
 namespace {
 
-constexpr int kEscKey = 27;
-constexpr int kPauseKey = 80;   // P
 
 }  // namespace
 
@@ -48,7 +47,7 @@ void NewGameSetupStep(Game& g) {
 void PlayLogic(Game& g) {
   SwitchCrew(g);
   // Losing the keyboard focus or a gamepad pauses play as P does.
-  if (KeyHeld(g, kPauseKey) || g.input.pauseRequested) OpenStatusPanel(g, 0);
+  if (KeyHeld(g, kKeyP) || g.input.pauseRequested) OpenStatusPanel(g, 0);
   ControlCrew(g, 1);
   if (g.shell.playerCount == 2) ControlCrew(g, 2);
   CrewUpkeep(g);
@@ -68,7 +67,7 @@ void PlayLogic(Game& g) {
 }
 
 void PlayUpdate(Game& g) {
-  if (KeyHit(g, kEscKey) && !g.panel.panelOpen) g.shell.screenState = MainMenu;
+  if (KeyHit(g, kKeyEsc) && !g.panel.panelOpen) g.shell.screenState = MainMenu;
   if (g.panel.panelOpen) {
     StatusPanelStep(g);
   } else {
