@@ -1,6 +1,8 @@
 // Two headless games through px719-server over real networks: each player
 // behind a home router of its own (network namespaces with nftables NAT),
-// the server in a public namespace. Root only; skipped elsewhere.
+// the server in a public namespace. Root only; skipped elsewhere. And the
+// server's answers on 127.0.0.1: refusals, join links, and two servers
+// sharing one redis-server.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -12,6 +14,7 @@
 
 #include "net/netns.h"
 #include "net/rendezvous.h"
+#include "server/redis_process.h"
 
 namespace px {
 namespace {
@@ -25,16 +28,16 @@ constexpr int kFrames = 900;
 const std::string kServer = std::string(testing::kServerIp) + ":27191";
 
 struct Outcome {
-  std::string digest, path;
+  std::string frames, digest, path;
 };
 
 // The driver's last line: "netplay: OUTCOME frames=N digest HEX ... path=P".
 Outcome LastLine(const Process& p) {
   const auto lines = p.lines();
-  static const std::regex form(R"(netplay: \w+ frames=\d+ digest ([0-9a-f]+) rollbacks=\d+ resyncs=\d+ path=(\w+))");
+  static const std::regex form(R"(netplay: \w+ frames=(\d+) digest ([0-9a-f]+) rollbacks=\d+ resyncs=\d+ path=(\w+))");
   std::smatch m;
   if (lines.empty() || !std::regex_match(lines.back(), m, form)) return {};
-  return {m[1], m[2]};
+  return {m[1], m[2], m[3]};
 }
 
 // The host's invite code, once it prints it (empty after 10 s).
@@ -78,6 +81,7 @@ void ExpectOneDigest(Game game, const std::string& path) {
   EXPECT_EQ(game.guest.Wait(30), 0) << game.guest.err();
   const Outcome h = LastLine(game.host), g = LastLine(game.guest);
   ASSERT_FALSE(h.digest.empty()) << game.host.out() << game.host.err();
+  EXPECT_EQ(h.frames, g.frames);
   EXPECT_EQ(h.digest, g.digest);
   EXPECT_EQ(h.path, path);
   EXPECT_EQ(g.path, path);
@@ -208,6 +212,35 @@ TEST(ServerRefusals, ARefusedJoinEndsWithItsReason) {
     ASSERT_FALSE(guest.lines().empty()) << c.line;
     EXPECT_EQ(guest.lines().back(), c.line) << guest.err();
   }
+}
+
+// The host registers with server A, the guest asks server B for the code:
+// B finds the room in the shared redis-server and sends the guest to A,
+// where both games meet and play to one end (on 127.0.0.1).
+TEST(SharedRooms, AGuestJoiningThroughAnotherServerPlaysTheHostsGame) {
+  if (!testing::RedisInstalled()) GTEST_SKIP() << "redis-server is not installed";
+  testing::RedisProcess redis;
+  ASSERT_TRUE(redis.ready);
+  const std::string shared = " --redis " + redis.Url() + " --verbose";
+  std::unique_ptr<Process> a, b;
+  const unsigned udpA = StartLoopbackServer(a, "shared_server_a", shared);
+  ASSERT_NE(udpA, 0u) << a->err();
+  const unsigned udpB = StartLoopbackServer(b, "shared_server_b", shared);
+  ASSERT_NE(udpB, 0u) << b->err();
+  std::remove("shared_host.out");
+  Process host("shared_host", std::string(PX_HEADLESS_BIN) + " --server 127.0.0.1:" + std::to_string(udpA) +
+                                  " --host --autopilot --frames " + std::to_string(kFrames));
+  const std::string code = WaitForCode(host);
+  ASSERT_FALSE(code.empty()) << host.err();
+  Process guest("shared_guest", std::string(PX_HEADLESS_BIN) + " --server 127.0.0.1:" + std::to_string(udpB) +
+                                    " --join " + code + " --autopilot");
+  EXPECT_EQ(host.Wait(120), 0) << host.err();
+  EXPECT_EQ(guest.Wait(30), 0) << guest.err();
+  EXPECT_NE(b->err().find(" to 127.0.0.1:" + std::to_string(udpA) + "\n"), std::string::npos) << b->err();
+  const Outcome h = LastLine(host), g = LastLine(guest);
+  ASSERT_FALSE(h.digest.empty()) << host.out() << host.err();
+  EXPECT_EQ(h.frames, g.frames);
+  EXPECT_EQ(h.digest, g.digest) << guest.out() << guest.err();
 }
 
 }  // namespace

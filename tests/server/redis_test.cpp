@@ -5,59 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "net/rendezvous_client.h"
+#include "redis_process.h"
 #include "server_process.h"
 
 using namespace px::server::test;
+using px::testing::FreeTcpPort;
+using px::testing::RedisProcess;
 
 namespace {
-
-uint16_t FreeTcpPort() {
-  asio::io_context io;
-  tcp::acceptor a(io, tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), 0));
-  return a.local_endpoint().port();
-}
-
-class RedisProcess {
- public:
-  RedisProcess() : port(FreeTcpPort()) {
-    const std::string portText = std::to_string(port);
-    std::vector<std::string> args = {"redis-server", "--port", portText, "--bind", "127.0.0.1", "--save", "",
-                                     "--appendonly", "no", "--dir", "/tmp", "--logfile", ""};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    if (posix_spawnp(&pid_, "redis-server", &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
-    posix_spawn_file_actions_destroy(&actions);
-    // Ready once it accepts connections.
-    for (int i = 0; i < 200 && pid_ > 0; ++i) {
-      asio::io_context io;
-      tcp::socket s(io);
-      boost::system::error_code ec;
-      s.connect(tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), port), ec);
-      if (!ec) {
-        ready = true;
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-  }
-  ~RedisProcess() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      int status;
-      waitpid(pid_, &status, 0);
-    }
-  }
-  std::string Url() const { return "redis://127.0.0.1:" + std::to_string(port); }
-  uint16_t port;
-  bool ready = false;
-
- private:
-  pid_t pid_ = 0;
-};
 
 template <typename T>
 bool Is(const std::optional<rv::Message>& m) {
