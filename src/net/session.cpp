@@ -68,10 +68,7 @@ void Session::Service(uint32_t nowMs) {
   WatchSilence();
   if (stage_ == Stage::Ended) return;
   if (rollbackFrom_ < frame_ && stage_ == Stage::Playing) Rollback(rollbackFrom_);
-  if (stage_ == Stage::Playing) {
-    RecordConfirmed();
-    CheckDigests();
-  }
+  if (stage_ == Stage::Playing) CheckDigests();
   sender_.Pump(link_);
   if (transport_.SinceSent() >= kKeepAliveMs) {
     // A finished game still owes the other its last inputs, if they were lost.
@@ -155,7 +152,9 @@ void Session::OnTransfer(const Transfer& t) {
 
 void Session::On(const Control& c) {
   switch (c.code) {
-    case ControlCode::Leave: return EndSession(SessionEnd::PeerLeft);
+    case ControlCode::Leave:
+      if (stage_ == Stage::Playing) recordLimit_ = KeptInRing(std::min(c.arg, Confirmed()));
+      return EndSession(SessionEnd::PeerLeft);
     case ControlCode::Ready:
       if (!options_.host || c.tag.game != game_) break;
       if (stage_ == Stage::Starting) stage_ = Stage::Playing;
@@ -237,6 +236,7 @@ void Session::BeginGame(const DemoHeader& h, uint32_t frameLimit) {
   digests_.RestartAfter(0);
   recording_ = DemoEncoder{};
   recorded_ = 0;
+  recordLimit_ = UINT32_MAX;
   quiet_.StopTracking();
   stage_ = Stage::Playing;
 }
@@ -366,9 +366,11 @@ uint64_t Session::Digest() {
   return d;
 }
 
+// The recording is made once the game ends or is left, when both machines
+// know how far it goes (a left game: `recordLimit_`).
 void Session::RecordConfirmed() {
   if (options_.recordFile.empty()) return;
-  for (const uint32_t confirmed = Confirmed(); recorded_ < confirmed; ++recorded_) {
+  for (const uint32_t upTo = std::min(Confirmed(), recordLimit_); recorded_ < upTo; ++recorded_) {
     DemoFrame f;
     f.raw = FrameRaw(recorded_, timeline_.Remote(recorded_));
     recording_.Add(f);
@@ -440,9 +442,26 @@ void Session::EndAgreed() {
   if (stage_ == Stage::Finishing && peerFinished_ && peerSawEnd_) stage_ = Stage::Lobby;
 }
 
+// The frames of a game left in the middle that both machines surely have
+// both players' input for: those this one has confirmed and the other has
+// acknowledged, less the frames the other may run behind its own input (its
+// input delay), so that both recordings end at the same frame.
+uint32_t Session::FramesBothHave() const {
+  const uint32_t remote = timeline_.remoteCount();
+  const uint32_t otherRan = remote > static_cast<uint32_t>(kMaxNetDelay) ? remote - kMaxNetDelay : 0;
+  return KeptInRing(std::min({Confirmed(), peerAck_, otherRan}));
+}
+
+// The digest of a recording's end is taken from the saved states: never
+// further back than they reach.
+uint32_t Session::KeptInRing(uint32_t frames) const {
+  return frame_ - frames >= kRing ? frame_ - kRing + 1 : frames;
+}
+
 void Session::Leave() {
   if (stage_ == Stage::Ended) return;
-  SendControl(ControlCode::Leave, 0);
+  if (stage_ == Stage::Playing) recordLimit_ = FramesBothHave();
+  SendControl(ControlCode::Leave, stage_ == Stage::Playing ? recordLimit_ : 0);
   EndSession(SessionEnd::LocalLeft);
 }
 

@@ -137,6 +137,8 @@ class Session : public InputFilter, public PassHook {
   RawInput FrameRaw(uint32_t frame, FrameInput remote) const;
   uint32_t Confirmed() const { return timeline_.Confirmed(frame_); }
   void RecordConfirmed();
+  uint32_t FramesBothHave() const;
+  uint32_t KeptInRing(uint32_t frames) const;
   void WriteRecording();
   void CheckDigests();
   uint64_t DigestAfter(uint32_t frames);
@@ -197,6 +199,7 @@ class Session : public InputFilter, public PassHook {
 
   DemoEncoder recording_;
   uint32_t recorded_ = 0;
+  uint32_t recordLimit_ = UINT32_MAX;   // a game left in the middle: the frames both recordings keep
 
   int gamesFinished_ = 0;
   std::string outcome_;

@@ -1,6 +1,6 @@
 // --record online: a game that ends, and a game the guest leaves with ESC
-// in the middle, are written on both machines and announced with the
-// digest their playback reaches.
+// in the middle, are written on both machines, end at the same frame and
+// are announced with the digest their playback reaches.
 #include <regex>
 
 #include "netplay_session.h"
@@ -46,6 +46,9 @@ TEST(NetplayRecord, BothMachinesWriteAndAnnounceTheirRecording) {
       EXPECT_GT(r.frames, 0);
       EXPECT_EQ(testing::DemoDigest(r.file), r.digest) << r.file;
     }
+    const Recorded h = Announced(host.out()), g = Announced(guest.out());
+    EXPECT_EQ(h.frames, g.frames) << host.out() << guest.out();
+    EXPECT_EQ(h.digest, g.digest);
   }
 }
 
