@@ -1,9 +1,11 @@
 // The ENet link on 127.0.0.1 in one process: the handshake, messages both
-// ways, a third machine told the game is full, a mismatch refused with both
-// versions named, a join that gives up, a host that half-open CONNECTs do not
-// block, addresses and ports read as written.
+// ways, a third machine told the game is full (and left with that answer
+// when the host goes away), a mismatch refused with both versions named, a
+// join that gives up, a host that half-open CONNECTs do not block, addresses
+// and ports read as written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <thread>
@@ -76,6 +78,47 @@ TEST(NetLink, HandshakeThenMessagesBothWaysAndAThirdIsTurnedAway) {
   EXPECT_EQ(third->state(), Handshake::Refused);
   EXPECT_EQ(third->message(), "px719: cannot join: the host's game is full");
   EXPECT_TRUE(host->Open());   // the game goes on
+}
+
+// A host that said "full" and then went away (its game over and the program
+// ended) leaves the third with that answer when its time to ask again is up,
+// not with "no answer" thirty seconds later.
+TEST(NetLink, AThirdToldFullKeepsThatAnswerWhenTheHostGoesAway) {
+  OpenError error;
+  auto host = EnetLink::Listen(0, Me(), error, "127.0.0.1");
+  ASSERT_TRUE(host) << error.line;
+  auto guest = EnetLink::Join(Loopback(*host), Me(), error);
+  ASSERT_TRUE(guest) << error.line;
+  Pump({host.get(), guest.get()}, [&] { return host->Open() && guest->Open(); });
+  ASSERT_TRUE(host->Open());
+  auto third = EnetLink::Join(Loopback(*host), Me(), error);
+  ASSERT_TRUE(third) << error.line;
+  // ENet passes the message through as it was sent: its bytes in a datagram are the answer.
+  const std::vector<uint8_t> full = Encode(Refuse{RefuseReason::Full, Me()});
+  bool toldFull = false;
+  third->SetIntercept([&](uint32_t, uint16_t, const uint8_t* data, size_t size) {
+    toldFull = toldFull || std::search(data, data + size, full.begin(), full.end()) != data + size;
+    return false;
+  });
+  uint32_t now = 0;
+  for (; now < 5000 && !toldFull; ++now) {
+    for (EnetLink* e : {host.get(), guest.get(), third.get()}) e->Service(now);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(toldFull);
+  ASSERT_EQ(third->state(), Handshake::Working);   // it asks again for a while
+  host.reset();
+  guest.reset();
+  const uint32_t toldAt = now - 1;
+  const struct {
+    uint32_t at;
+    Handshake state;
+  } steps[] = {{toldAt + 1000, Handshake::Working},
+               {toldAt + kFullRetryMs - 1, Handshake::Working},
+               {toldAt + kFullRetryMs, Handshake::Refused}};
+  for (const auto& step : steps) EXPECT_EQ(third->Service(step.at), step.state) << step.at - toldAt;
+  EXPECT_EQ(third->message(), "px719: cannot join: the host's game is full");
+  EXPECT_EQ(third->reason(), "ITS GAME IS FULL");
 }
 
 TEST(NetLink, AnotherVersionIsRefusedNamingBoth) {

@@ -260,6 +260,9 @@ void EnetLink::GuestTurn() {
     state_ = Handshake::Failed;
     return;
   }
+  // A host that said "full" may be gone by now (its game over, say): the
+  // guest ends as it was told rather than wait for an answer.
+  if (toldFull_ && nowMs_ - fullSinceMs_ >= kFullRetryMs) return EndFull();
   if (retryAfterFull_) {
     if (nowMs_ < reconnectAtMs_) return;
     retryAfterFull_ = false;
@@ -360,15 +363,15 @@ void EnetLink::GuestHandshake(const uint8_t* data, size_t size) {
     state_ = Handshake::Connected;
   } else if (DecodeRefuse(data, size, refuse)) {
     if (refuse.reason == RefuseReason::Full) {
-      if (fullSinceMs_ == 0) fullSinceMs_ = std::max<uint32_t>(nowMs_, 1);
+      if (!toldFull_) fullSinceMs_ = nowMs_;
+      toldFull_ = true;
       if (nowMs_ - fullSinceMs_ < kFullRetryMs) {
         // The game that filled the host may end before it begins: ask again soon.
         retryAfterFull_ = true;
         reconnectAtMs_ = nowMs_ + kFullRetryDelayMs;
         return;
       }
-      message_ = "px719: cannot join: the host's game is full";
-      reason_ = "ITS GAME IS FULL";
+      return EndFull();
     } else {
       message_ = "px719: cannot join: this game is " + Describe(me_) + ", the host's is " +
                  Describe(refuse.identity);
@@ -376,6 +379,16 @@ void EnetLink::GuestHandshake(const uint8_t* data, size_t size) {
     }
     state_ = Handshake::Refused;
   }
+}
+
+// The last connection, if any, is dropped at once: nothing more is asked.
+void EnetLink::EndFull() {
+  if (peer_) enet_peer_disconnect_now(peer_, 0);
+  peer_ = nullptr;
+  retryAfterFull_ = false;
+  message_ = "px719: cannot join: the host's game is full";
+  reason_ = "ITS GAME IS FULL";
+  state_ = Handshake::Refused;
 }
 
 // ENet frees a reliable packet once the other end acknowledged it: then the

@@ -14,7 +14,8 @@
 // HELLO at once (two per address), so a silent one never keeps the real
 // guest out. A guest with no WELCOME kWelcomeWaitMs after its CONNECT
 // connects again, and a guest told "full" before its game began tries again
-// for kFullRetryMs.
+// for kFullRetryMs, then ends with "full" whether the host still answers or
+// not.
 #pragma once
 
 #include <cstdint>
@@ -139,6 +140,7 @@ class EnetLink : public Link {
   void DropSilent();
   void ForgetPending(ENetPeer* peer);
   void GuestTurn();
+  void EndFull();
   void ConnectAgain(uint32_t atMs);
   void FinishClosing();
   static int OnRawDatagram(ENetHost* host, ENetEvent* event);
@@ -168,7 +170,8 @@ class EnetLink : public Link {
   uint16_t toPort_ = 0;                    // ... and port
   uint32_t connectedMs_ = 0;               // guest: the last CONNECT sent
   uint32_t reconnectAtMs_ = 0;             // guest: when to connect again after "full"
-  uint32_t fullSinceMs_ = 0;               // guest: first told "full" (0: never)
+  bool toldFull_ = false;                  // guest: the host said "full" ...
+  uint32_t fullSinceMs_ = 0;               // ... first at this time
   bool retryAfterFull_ = false;            // guest: connects again at reconnectAtMs_
   bool helloTaken_ = false;                // guest: the host acknowledged the HELLO
   bool peerGone_ = false;                  // the connected peer said goodbye
