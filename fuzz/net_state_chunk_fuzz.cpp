@@ -8,7 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       data, size, MessageKind::StateChunk, DecodeStateChunk,
       [](const StateChunk& m) {
         FUZZ_CHECK(m.tag.token != 0);
-        FUZZ_CHECK(m.what == TransferKind::Start || m.what == TransferKind::Resync || m.what == TransferKind::Resume);
+        FUZZ_CHECK(m.what == TransferKind::Start || m.what == TransferKind::Resync);
         FUZZ_CHECK(m.total >= 1 && m.total <= kMaxStateBytes);
         FUZZ_CHECK(!m.bytes.empty() && m.bytes.size() <= kMaxStateChunkBytes);
         FUZZ_CHECK(m.offset <= m.total && m.bytes.size() <= m.total - m.offset);
