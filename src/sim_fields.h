@@ -23,10 +23,38 @@
 #pragma once
 
 #include <cstddef>
+#include <type_traits>
 
 #include "game.h"
 
 namespace px {
+
+// What the flat visitors (the codec's writer and reader, the digest) share:
+// groups and records walked in order, tables and string tables value by
+// value. `Self` gives Int and Str; const or not as it reads or writes.
+template <typename Self>
+struct FlatFieldWalk {
+  template <typename T, size_t N>
+  void Table(const char* name, T (&t)[N], unsigned roles) {
+    for (auto& v : t) {
+      if constexpr (std::is_array_v<std::remove_const_t<T>>) self().Table(name, v, roles);
+      else self().Int(name, v, roles);
+    }
+  }
+  template <typename S, size_t N>
+  void Strs(const char* name, S (&t)[N], unsigned roles) {
+    for (auto& v : t) self().Str(name, v, roles);
+  }
+  template <typename Body>
+  void Group(const char*, Body body) { body(); }
+  template <typename R, size_t N, typename Body>
+  void Records(const char*, R (&t)[N], Body body) {
+    for (auto& r : t) body(self(), r);
+  }
+
+ private:
+  Self& self() { return static_cast<Self&>(*this); }
+};
 
 enum FieldRole : unsigned {
   kSaved = 1u,    // in the state file

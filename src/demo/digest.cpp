@@ -22,9 +22,10 @@ void HashGenerator(Digest& d, const std::mt19937& rng) {
 
 // Hashes the table's fields (sim_fields.h), tables whole, index 0
 // included: those of the play digest, or every one.
-struct FieldHasher {
+struct FieldHasher : FlatFieldWalk<FieldHasher> {
+  FieldHasher(Digest& d, bool every) : d(d), every(every) {}
   Digest& d;
-  bool every = false;
+  bool every;
 
   bool Takes(unsigned roles) const { return every || (roles & kHashed) != 0; }
 
@@ -40,16 +41,6 @@ struct FieldHasher {
   template <typename T>
   void Table(const char*, const T& t, unsigned roles) {
     if (Takes(roles)) d.Ints(t);
-  }
-  template <size_t N>
-  void Strs(const char* name, const std::string (&t)[N], unsigned roles) {
-    for (const std::string& v : t) Str(name, v, roles);
-  }
-  template <typename Body>
-  void Group(const char*, Body body) { body(); }
-  template <typename R, size_t N, typename Body>
-  void Records(const char*, const R (&t)[N], Body body) {
-    for (const R& r : t) body(*this, r);
   }
   template <typename T, typename Body>
   void List(const char*, const std::vector<T>& list, Body body) {
@@ -85,7 +76,7 @@ uint64_t StateDigest(const Game& g) {
 
 uint64_t PlayDigest(const Game& g) {
   Digest d;
-  FieldHasher play{d};
+  FieldHasher play{d, false};
   VisitFields(play, g);
   return d.value();
 }

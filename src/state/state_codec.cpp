@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <type_traits>
 
 #include "demo/demo_file.h"
 #include "demo/digest.h"
@@ -32,7 +31,7 @@ constexpr uint32_t kMaxListLength = 10000;  // effect objects of one kind; the i
 
 // Both visit the saved fields of the table (sim_fields.h); tables
 // are stored whole, index 0 included.
-class Writer {
+class Writer : public FlatFieldWalk<Writer> {
  public:
   explicit Writer(std::vector<uint8_t>& out) : out_(out) {}
 
@@ -44,23 +43,6 @@ class Writer {
   }
   void Str(const char*, const std::string& v, unsigned roles) {
     if (roles & kSaved) Str(v);
-  }
-  template <typename T, size_t N>
-  void Table(const char* name, const T (&t)[N], unsigned roles) {
-    for (const auto& v : t) {
-      if constexpr (std::is_array_v<T>) Table(name, v, roles);
-      else Int(name, v, roles);
-    }
-  }
-  template <size_t N>
-  void Strs(const char* name, const std::string (&t)[N], unsigned roles) {
-    for (const std::string& v : t) Str(name, v, roles);
-  }
-  template <typename Body>
-  void Group(const char*, Body body) { body(); }
-  template <typename R, size_t N, typename Body>
-  void Records(const char*, const R (&t)[N], Body body) {
-    for (const R& r : t) body(*this, r);
   }
   template <typename T, typename Body>
   void List(const char*, const std::vector<T>& list, Body body) {
@@ -94,7 +76,7 @@ class Writer {
 };
 
 // Reads from [at, end); the first failure sticks and every later read gives 0.
-class Reader {
+class Reader : public FlatFieldWalk<Reader> {
  public:
   Reader(const uint8_t* at, const uint8_t* end) : at_(at), end_(end) {}
 
@@ -106,23 +88,6 @@ class Reader {
   }
   void Str(const char*, std::string& v, unsigned roles) {
     if (roles & kSaved) Str(v);
-  }
-  template <typename T, size_t N>
-  void Table(const char* name, T (&t)[N], unsigned roles) {
-    for (auto& v : t) {
-      if constexpr (std::is_array_v<T>) Table(name, v, roles);
-      else Int(name, v, roles);
-    }
-  }
-  template <size_t N>
-  void Strs(const char* name, std::string (&t)[N], unsigned roles) {
-    for (std::string& v : t) Str(name, v, roles);
-  }
-  template <typename Body>
-  void Group(const char*, Body body) { body(); }
-  template <typename R, size_t N, typename Body>
-  void Records(const char*, R (&t)[N], Body body) {
-    for (R& r : t) body(*this, r);
   }
   template <typename T, typename Body>
   void List(const char*, std::vector<T>& list, Body body) {
