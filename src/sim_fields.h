@@ -2,20 +2,23 @@
 // in the state file (save.dat and an online resync), hashed by the play
 // digest. Every field of SimState is also copied for rollback; the fields
 // of GameFixed are fixed once a game starts and never copied per frame.
+// A field whose values are bounded in play says so with its range.
 //
 // VisitFields lists every field once, in one order, under the name the
 // dump and poke registry gives it; each user is a visitor that takes the
 // fields of its role: the state codec (state/state_codec.cpp), the play
-// digest (demo/digest.cpp), the dump registry (shell/state_registry.cpp).
+// digest (demo/digest.cpp), the dump registry (shell/state_registry.cpp),
+// the invariant checker (state/invariants.cpp), which checks the ranges.
 // tests/sim_fields_test.cpp checks that the table covers every byte of the
 // simulation state, so a field added to a record and not here fails there.
 //
-// A visitor has, each with a name and the field's roles:
-//   Int(name, v, roles)  Float(name, v, roles)  Str(name, s, roles)
-//   Table(name, t, roles)       an integer table of any rank, every index
+// A visitor has, each with a name, the field's roles and, for numbers, its
+// range (kAnyValue when it has none; a visitor may leave the range out):
+//   Int(name, v, roles, range)  Float(name, v, roles, range)  Str(name, s, roles)
+//   Table(name, t, roles, range)  an integer table of any rank, every index
 //   Strs(name, t, roles)        a table of strings
 //   Group(name, body)           a record's fields under name + "."
-//   Records(name, t, body)      a table of records, body(io, record) each
+//   Records(name, t, body, scan)  a table of records, body(io, record) each
 //   List(name, list, body)      a counted list of records
 //   Grid(name, grid, n1, n2, n3, roles)  a flat grid of integers
 //   Generator(rng, roles)       the random generator's state
@@ -29,13 +32,42 @@
 
 namespace px {
 
+enum FieldRole : unsigned {
+  kSaved = 1u,    // in the state file
+  kHashed = 2u,   // in the play digest
+};
+constexpr unsigned kSavedHashed = kSaved | kHashed;
+constexpr unsigned kRollbackOnly = 0u;   // copied for rollback, neither saved nor hashed
+
+// The values a field holds while a game is in play, lo..hi, which the
+// invariant checker holds it to (rules that relate several fields are its
+// own code). Tables and records are checked from index 1, as the game
+// numbers them.
+struct ValueRange {
+  int lo = 1, hi = 0;   // empty: any value
+
+  constexpr bool any() const { return lo > hi; }
+};
+constexpr ValueRange kAnyValue{};
+constexpr ValueRange In(int lo, int hi) { return {lo, hi}; }
+constexpr ValueRange kFlag = In(0, 1);
+
+// When the checker takes the ranges of a table of records: every frame, or
+// only in its sampled scans (the rooms: under the sanitizers at -O0 a walk
+// of their 300 records costs more than the frame itself).
+enum class Scan { EveryFrame, Sampled };
+
+// The explosions' list holds each blast for the frames after the one it was fired in.
+constexpr ValueRange kBlastLifeLeft = In(1, kBlastLife - 1);
+
 // What the flat visitors (the codec's writer and reader, the digest) share:
 // groups and records walked in order, tables and string tables value by
-// value. `Self` gives Int and Str; const or not as it reads or writes.
+// value; none of them takes the ranges. `Self` gives Int and Str; const or
+// not as it reads or writes.
 template <typename Self>
 struct FlatFieldWalk {
   template <typename T, size_t N>
-  void Table(const char* name, T (&t)[N], unsigned roles) {
+  void Table(const char* name, T (&t)[N], unsigned roles, ValueRange = kAnyValue) {
     for (auto& v : t) {
       if constexpr (std::is_array_v<std::remove_const_t<T>>) self().Table(name, v, roles);
       else self().Int(name, v, roles);
@@ -48,20 +80,13 @@ struct FlatFieldWalk {
   template <typename Body>
   void Group(const char*, Body body) { body(); }
   template <typename R, size_t N, typename Body>
-  void Records(const char*, R (&t)[N], Body body) {
+  void Records(const char*, R (&t)[N], Body body, Scan = Scan::EveryFrame) {
     for (auto& r : t) body(self(), r);
   }
 
  private:
   Self& self() { return static_cast<Self&>(*this); }
 };
-
-enum FieldRole : unsigned {
-  kSaved = 1u,    // in the state file
-  kHashed = 2u,   // in the play digest
-};
-constexpr unsigned kSavedHashed = kSaved | kHashed;
-constexpr unsigned kRollbackOnly = 0u;   // copied for rollback, neither saved nor hashed
 
 // Words the state file keeps where the pads' tracking once was (three pad
 // slots of 20 controls, then three serials); the pads are each machine's
@@ -77,30 +102,31 @@ void RoomFields(Io& io, R& room) {
     io.Int("id", i.id, kSavedHashed);
     io.Int("room_kind", i.room_kind, kSavedHashed);
     io.Table("link", i.link, kSavedHashed);
-    io.Table("door_at", i.door_at, kSavedHashed);
-    io.Table("door_broken", i.door_broken, kSavedHashed);
-    io.Table("panel_broken", i.panel_broken, kSavedHashed);
-    io.Int("dark", i.dark, kSavedHashed);
+    // A door's body covers segments door_at + 1..+3, its panel + 4.
+    io.Table("door_at", i.door_at, kSavedHashed, In(0, kSegments - 4));
+    io.Table("door_broken", i.door_broken, kSavedHashed, kFlag);
+    io.Table("panel_broken", i.panel_broken, kSavedHashed, kFlag);
+    io.Int("dark", i.dark, kSavedHashed, kFlag);
     io.Int("spawn_weight", i.spawn_weight, kSavedHashed);
-    io.Int("slime_tick", i.slime_tick, kSavedHashed);
-    io.Int("visited", i.visited, kSavedHashed);
-    io.Int("always_dark", i.always_dark, kSavedHashed);
+    io.Int("slime_tick", i.slime_tick, kSavedHashed, In(0, kSlimeTickFrames - 1));
+    io.Int("visited", i.visited, kSavedHashed, kFlag);
+    io.Int("always_dark", i.always_dark, kSavedHashed, kFlag);
   });
   // Filled from the map at start-up and never changed: not saved.
   io.Table("wall", room.wall, kHashed);
-  io.Table("slime", room.slime, kSavedHashed);
-  io.Int("slime_count", room.slime_count, kSavedHashed);
-  io.Int("slime_count_valid", room.slime_count_valid, kSavedHashed);
+  io.Table("slime", room.slime, kSavedHashed, kFlag);
+  io.Int("slime_count", room.slime_count, kSavedHashed, In(0, kSegments));
+  io.Int("slime_count_valid", room.slime_count_valid, kSavedHashed, kFlag);
   io.Group("occupant", [&] {
     auto& o = room.occupant;
-    io.Int("kind", o.kind, kSavedHashed);
+    io.Int("kind", o.kind, kSavedHashed, In(None, Survivor));
     io.Int("x", o.x, kSavedHashed);
     io.Int("facing", o.facing, kSavedHashed);
     io.Int("mode", o.mode, kSavedHashed);
     io.Int("meter", o.meter, kSavedHashed);
     io.Int("victim", o.victim, kSavedHashed);
     io.Int("shot_by", o.shot_by, kSavedHashed);
-    io.Int("respawn_delay", o.respawn_delay, kSavedHashed);
+    io.Int("respawn_delay", o.respawn_delay, kSavedHashed, In(0, kRespawnDelay));
     io.Int("age", o.age, kSavedHashed);
     io.Int("hit_points", o.hit_points, kSavedHashed);
   });
@@ -108,60 +134,60 @@ void RoomFields(Io& io, R& room) {
 
 template <typename Io, typename M>
 void CrewMemberFields(Io& io, M& m) {
-  io.Int("view_x", m.view_x, kSavedHashed);
-  io.Int("aim_x", m.aim_x, kSavedHashed);
-  io.Int("aim_y", m.aim_y, kSavedHashed);
+  io.Int("view_x", m.view_x, kSavedHashed, In(kViewMinX, kViewMaxX));
+  io.Int("aim_x", m.aim_x, kSavedHashed, In(kAimMinX, kAimMaxX));
+  io.Int("aim_y", m.aim_y, kSavedHashed, In(kAimMinY, kAimMaxY));
   io.Int("room", m.room, kSavedHashed);
-  io.Int("flash", m.flash, kSavedHashed);
-  io.Int("quadrant", m.quadrant, kSavedHashed);
-  io.Int("stamina", m.stamina, kSavedHashed);
-  io.Int("ammo", m.ammo, kSavedHashed);
-  io.Int("dead", m.dead, kSavedHashed);
-  io.Int("exerted", m.exerted, kSavedHashed);
-  io.Int("threatened", m.threatened, kSavedHashed);
+  io.Int("flash", m.flash, kSavedHashed, In(0, kShotFlash));
+  io.Int("quadrant", m.quadrant, kSavedHashed, In(0, 4));
+  io.Int("stamina", m.stamina, kSavedHashed, In(0, MaxStamina));
+  io.Int("ammo", m.ammo, kSavedHashed, In(0, MaxAmmo));
+  io.Int("dead", m.dead, kSavedHashed, kFlag);
+  io.Int("exerted", m.exerted, kSavedHashed, kFlag);
+  io.Int("threatened", m.threatened, kSavedHashed, kFlag);
   io.Int("death_room", m.death_room, kSavedHashed);
 }
 
 // The effect objects, one overload a kind (AddEffect builds them by name too).
 template <typename Io>
 void EffectFields(Io& io, t_exp& e) {
-  io.Int("room", e.room, kSavedHashed);
-  io.Int("x", e.x, kSavedHashed);
-  io.Int("y", e.y, kSavedHashed);
-  io.Int("life", e.life, kSavedHashed);
-  io.Int("angle", e.angle, kSavedHashed);
+  io.Int("room", e.room, kSavedHashed, In(kFirstRoom, kLastRoom));
+  io.Int("x", e.x, kSavedHashed, In(0, kRingLength - 1));
+  io.Int("y", e.y, kSavedHashed, In(kAimMinY, kAimMaxY));
+  io.Int("life", e.life, kSavedHashed, kBlastLifeLeft);
+  io.Int("angle", e.angle, kSavedHashed, In(1, 359));
 }
 template <typename Io>
 void EffectFields(Io& io, t_death& e) {
-  io.Int("room", e.room, kSavedHashed);
-  io.Int("x", e.x, kSavedHashed);
+  io.Int("room", e.room, kSavedHashed, In(kFirstRoom, kLastRoom));
+  io.Int("x", e.x, kSavedHashed, In(0, kRingLength));
   io.Float("drop", e.drop, kSavedHashed);
   io.Float("scale", e.scale, kSavedHashed);
-  io.Int("age", e.age, kSavedHashed);
-  io.Int("kind", e.kind, kSavedHashed);
+  io.Int("age", e.age, kSavedHashed, In(1, kDeathLife - 1));
+  io.Int("kind", e.kind, kSavedHashed, In(Warrior, Queen));
 }
 template <typename Io>
 void EffectFields(Io& io, t_cor& e) {
-  io.Int("room", e.room, kSavedHashed);
-  io.Int("x", e.x, kSavedHashed);
-  io.Int("age", e.age, kSavedHashed);
+  io.Int("room", e.room, kSavedHashed, In(kFirstRoom, kLastRoom));
+  io.Int("x", e.x, kSavedHashed, In(0, kRingLength));
+  io.Int("age", e.age, kSavedHashed, In(1, kCorpseLife - 1));
   io.Int("kind", e.kind, kSavedHashed);
-  io.Int("facing", e.facing, kSavedHashed);
+  io.Int("facing", e.facing, kSavedHashed, In(1, 2));
 }
 template <typename Io>
 void EffectFields(Io& io, t_acid& e) {
-  io.Int("room", e.room, kSavedHashed);
-  io.Int("x", e.x, kSavedHashed);
-  io.Int("age", e.age, kSavedHashed);
-  io.Int("wall", e.wall, kSavedHashed);
-  io.Int("pulse_down", e.pulse_down, kSavedHashed);
+  io.Int("room", e.room, kSavedHashed, In(kFirstRoom, kLastRoom));
+  io.Int("x", e.x, kSavedHashed, In(0, kRingLength));
+  io.Int("age", e.age, kSavedHashed, In(1, kAcidLife - 1));
+  io.Int("wall", e.wall, kSavedHashed, In(1, 4));
+  io.Int("pulse_down", e.pulse_down, kSavedHashed, kFlag);
   io.Int("pulse", e.pulse, kSavedHashed);
 }
 template <typename Io>
 void EffectFields(Io& io, t_score& e) {
-  io.Int("room", e.room, kSavedHashed);
-  io.Int("x", e.x, kSavedHashed);
-  io.Int("age", e.age, kSavedHashed);
+  io.Int("room", e.room, kSavedHashed, In(kFirstRoom, kLastRoom));
+  io.Int("x", e.x, kSavedHashed, In(0, kRingLength));
+  io.Int("age", e.age, kSavedHashed, In(1, kScoreLife - 1));
 }
 // The const form, for the visitors that only read.
 template <typename Io, typename T>
@@ -210,52 +236,52 @@ void VisitFields(Io& io, G& g) {
   io.Grid("MapGrid", g.map.MapGrid, 27, 52, 101, kHashed);
   io.Grid("MinimapGrid", g.map.MinimapGrid, 51, 26, 101, kHashed);
 
-  io.Records("RoomTable", g.world.RoomTable, [](Io& o, auto& room) { RoomFields(o, room); });
+  io.Records("RoomTable", g.world.RoomTable, [](Io& o, auto& room) { RoomFields(o, room); }, Scan::Sampled);
 
   auto& c = g.crew;
   io.Records("CrewTable", c.CrewTable, [](Io& o, auto& member) { CrewMemberFields(o, member); });
-  io.Table("ActiveCrew", c.ActiveCrew, kSavedHashed);
+  io.Table("ActiveCrew", c.ActiveCrew, kSavedHashed, In(0, kCrewCount));
   io.Table("PlayerStats", c.PlayerStats, kSavedHashed);
   io.Table("ShownStats", c.ShownStats, kSavedHashed);
-  io.Table("MissionFlags", c.MissionFlags, kSavedHashed);
-  io.Table("ExertionFlags", c.ExertionFlags, kSavedHashed);
-  io.Table("AlertFlags", c.AlertFlags, kSavedHashed);
-  io.Int("AimX", c.AimX, kSavedHashed);
-  io.Int("AimY", c.AimY, kSavedHashed);
-  io.Int("extractionCount", c.extractionCount, kSavedHashed);
+  io.Table("MissionFlags", c.MissionFlags, kSavedHashed, In(StageNotYet, StageAcknowledged));
+  io.Table("ExertionFlags", c.ExertionFlags, kSavedHashed, kFlag);
+  io.Table("AlertFlags", c.AlertFlags, kSavedHashed, kFlag);
+  io.Int("AimX", c.AimX, kSavedHashed, In(0, kRingLength - 1));
+  io.Int("AimY", c.AimY, kSavedHashed, In(0, kAimMaxY));
+  io.Int("extractionCount", c.extractionCount, kSavedHashed, In(0, kCrewCount));
 
   auto& p = g.panel;
-  io.Int("panelOpen", p.panelOpen, kSavedHashed);
-  io.Int("panelClosing", p.panelClosing, kSavedHashed);
-  io.Int("panelSlide", p.panelSlide, kSavedHashed);
-  io.Float("panelSpeed", p.panelSpeed, kSavedHashed);
+  io.Int("panelOpen", p.panelOpen, kSavedHashed, kFlag);
+  io.Int("panelClosing", p.panelClosing, kSavedHashed, kFlag);
+  io.Int("panelSlide", p.panelSlide, kSavedHashed, In(0, kPanelOpenSlide));
+  io.Float("panelSpeed", p.panelSpeed, kSavedHashed, In(1, static_cast<int>(kPanelRestSpeed)));
   io.Int("panelLeftX", p.panelLeftX, kSavedHashed);
   io.Int("panelRightX", p.panelRightX, kSavedHashed);
-  io.Int("panelPulse", p.panelPulse, kSavedHashed);
-  io.Int("panelPulseUp", p.panelPulseUp, kSavedHashed);
-  io.Int("waveFlash", p.waveFlash, kSavedHashed);
-  io.Int("tallying", p.tallying, kSavedHashed);
-  io.Int("allDead", p.allDead, kSavedHashed);
+  io.Int("panelPulse", p.panelPulse, kSavedHashed, In(0, 100));
+  io.Int("panelPulseUp", p.panelPulseUp, kSavedHashed, kFlag);
+  io.Int("waveFlash", p.waveFlash, kSavedHashed, kFlag);
+  io.Int("tallying", p.tallying, kSavedHashed, kFlag);
+  io.Int("allDead", p.allDead, kSavedHashed, kFlag);
 
   auto& a = g.aliens;
   io.Table("SpawnTable", a.SpawnTable, kSavedHashed);
   io.Table("RoomCandidates", a.RoomCandidates, kSavedHashed);
-  io.Int("candidateCount", a.candidateCount, kSavedHashed);
-  io.Int("survivorPending", a.survivorPending, kSavedHashed);
-  io.Int("survivorWait", a.survivorWait, kSavedHashed);
-  io.Int("meterToggle", a.meterToggle, kSavedHashed);
-  io.Int("meterStep", a.meterStep, kSavedHashed);
-  io.Int("alertLevel", a.alertLevel, kSavedHashed);
+  io.Int("candidateCount", a.candidateCount, kSavedHashed, In(0, kLastRoom));
+  io.Int("survivorPending", a.survivorPending, kSavedHashed, kFlag);
+  io.Int("survivorWait", a.survivorWait, kSavedHashed, In(0, kSurvivorReturnWait));
+  io.Int("meterToggle", a.meterToggle, kSavedHashed, kFlag);
+  io.Int("meterStep", a.meterStep, kSavedHashed, In(0, 2));
+  io.Int("alertLevel", a.alertLevel, kSavedHashed, In(0, 5));
   // Where the alert sound channels were once kept: recorded digests hash two zeros.
   io.Zeros(2, kHashed);
   io.Table("SlimeGrows", a.SlimeGrows, kSavedHashed);
   io.Table("WaveThreshold", a.WaveThreshold, kSavedHashed);
-  io.Int("waveQueenTrigger", a.waveQueenTrigger, kSavedHashed);
-  io.Int("waveQueenDelay", a.waveQueenDelay, kSavedHashed);
-  io.Int("waveQueenDue", a.waveQueenDue, kSavedHashed);
-  io.Int("blackoutDelay", a.blackoutDelay, kSavedHashed);
+  io.Int("waveQueenTrigger", a.waveQueenTrigger, kSavedHashed, kFlag);
+  io.Int("waveQueenDelay", a.waveQueenDelay, kSavedHashed, In(0, 140));
+  io.Int("waveQueenDue", a.waveQueenDue, kSavedHashed, kFlag);
+  io.Int("blackoutDelay", a.blackoutDelay, kSavedHashed, In(0, 1500));
   io.Int("blackoutCount", a.blackoutCount, kSavedHashed);
-  io.Int("powerRoomSlime", a.powerRoomSlime, kSavedHashed);
+  io.Int("powerRoomSlime", a.powerRoomSlime, kSavedHashed, In(0, kBandSegments));
 
   auto& e = g.effects;
   const auto effect = [](Io& o, auto& object) { EffectFields(o, object); };
@@ -267,16 +293,16 @@ void VisitFields(Io& io, G& g) {
 
   // The counters play steps for the views, the HUD and the instruments.
   auto& r = g.render;
-  io.Int("walkPhase", r.walkPhase, kSavedHashed);
-  io.Int("walkClock", r.walkClock, kSavedHashed);
-  io.Int("attackFrame", r.attackFrame, kSavedHashed);
-  io.Int("attackClock", r.attackClock, kSavedHashed);
+  io.Int("walkPhase", r.walkPhase, kSavedHashed, In(0, 3));
+  io.Int("walkClock", r.walkClock, kSavedHashed, In(0, 8));
+  io.Int("attackFrame", r.attackFrame, kSavedHashed, In(0, 2));
+  io.Int("attackClock", r.attackClock, kSavedHashed, In(0, 5));
   io.Table("StaticNoise", r.StaticNoise, kSavedHashed);
-  io.Int("blinkLevel", r.blinkLevel, kSavedHashed);
-  io.Int("blinkFalling", r.blinkFalling, kSavedHashed);
+  io.Int("blinkLevel", r.blinkLevel, kSavedHashed, In(0, 100));
+  io.Int("blinkFalling", r.blinkFalling, kSavedHashed, kFlag);
   io.Table("BioTrace", r.BioTrace, kSavedHashed);
   io.Table("BioTraces", r.BioTraces, kSavedHashed);
-  io.Int("traceDivider", r.traceDivider, kSavedHashed);
+  io.Int("traceDivider", r.traceDivider, kSavedHashed, In(0, 2));
   // The last report's survivors: the next report rebuilds them, so a demo
   // gives one digest after any earlier games.
   io.Strs("SurvivorNames", r.SurvivorNames, kSaved);

@@ -64,11 +64,15 @@ struct MenuState {
 
 // ---------------------------------------------------------------- world
 constexpr int kRoomIds = 301;        // room ids 0..300
+constexpr int kFirstRoom = 1;        // the station's rooms: 1..255
+constexpr int kLastRoom = 255;
 constexpr int kOuterExit = 300;
 constexpr int kDeadRoom = 275;
 constexpr int kSegments = 64;
 constexpr int kSegmentWidth = 52;
 constexpr int kRingLength = 3328;
+constexpr int kSlimeTickFrames = 60;   // frames between growth chances
+constexpr int kBandSegments = 16;
 
 struct RoomInfo {
   int id = 0;
@@ -86,6 +90,8 @@ struct RoomInfo {
 
 enum OccupantKind { None = 0, Warrior = 1, Hugger = 2, Queen = 3, Egg = 4, Survivor = 5 };
 enum OccupantMode { Roaming = 1, Attacking = 2 };
+constexpr int kRespawnDelay = 100;       // frames a room stays empty after a kill
+constexpr int kSurvivorReturnWait = 1000;
 
 struct Occupant {
   int kind = 0;
@@ -123,6 +129,11 @@ constexpr int DoorStaminaCost = 400;
 constexpr int ShotStaminaCost = 60;
 constexpr int MoveStaminaCost = 4;
 constexpr int StaminaRegen = 3;
+constexpr int kShotFlash = 10;        // frames of muzzle flash
+constexpr int kViewMinX = -390;      // view_x is kept in -390..2938
+constexpr int kViewMaxX = 2938;
+constexpr int kAimMinX = 148, kAimMaxX = 876;
+constexpr int kAimMinY = 93, kAimMaxY = 316;
 
 struct CrewMember {
   int view_x = 0;
@@ -160,6 +171,8 @@ struct CrewState {
 };
 
 // ---------------------------------------------------------------- status panel
+constexpr int kPanelOpenSlide = 422;   // panelSlide of a fully open panel
+constexpr float kPanelRestSpeed = 75;
 struct PanelState {
   int panelOpen = 0;
   int panelClosing = 0;
@@ -194,6 +207,12 @@ struct AlienState {
 };
 
 // ---------------------------------------------------------------- effect objects
+// Lifetimes in frames.
+constexpr int kBlastLife = 10;
+constexpr int kCorpseLife = 400;
+constexpr int kAcidLife = 3000;
+constexpr int kDeathLife = 20;
+constexpr int kScoreLife = 60;
 struct t_exp { int room = 0; int x = 0; int y = 0; int life = 0; int angle = 0; };
 struct t_death { int room = 0; int x = 0; float drop = 0; float scale = 0; int age = 0; int kind = 0; };
 struct t_cor { int room = 0; int x = 0; int age = 0; int kind = 0; int facing = 0; };

@@ -5,10 +5,6 @@
 
 namespace px {
 
-constexpr int kCorpseLife = 400;
-constexpr int kAcidLife = 3000;
-constexpr int kDeathLife = 20;
-constexpr int kScoreLife = 60;
 constexpr int kAcidReach = 48;     // a corpse this close to a door span bleeds into it
 constexpr int kAcidPulseTop = 10;
 

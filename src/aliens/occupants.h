@@ -12,12 +12,8 @@ extern const int KindPoints[6];
 extern const int OccupantY[7];
 extern const int OccupantAttackY[7];
 
-constexpr int kFirstRoom = 1;
-constexpr int kLastRoom = 255;
-constexpr int kRespawnDelay = 100;       // frames a room stays empty after a kill
 constexpr int kSurvivorMeter = 200;      // held for the survivor's alert level
 constexpr int kSurvivorLeaveAge = 2000;  // frames until an unrescued survivor leaves
-constexpr int kSurvivorReturnWait = 1000;
 constexpr int kQueenHitPoints = 5;
 
 // What a kill leaves behind: a corpse (killed while roaming, and eggs) or a

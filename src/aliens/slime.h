@@ -7,9 +7,7 @@ namespace px {
 
 constexpr int kEggHatchAge = 1200;     // frames until an egg hatches
 constexpr int kScatteredSlimeRooms = 75;
-constexpr int kSlimeTickFrames = 60;   // frames between growth chances
 constexpr int kGrowthPick = 416;       // RAND(1, K) == 416 grows a band
-constexpr int kBandSegments = 16;
 constexpr int kLastWave = 50;
 
 void SeedHiveAndPowerRoom(Game& g);

@@ -9,13 +9,6 @@
 
 namespace px::autopilot {
 
-namespace {
-
-constexpr int kAimMinX = 148, kAimMaxX = 876;
-constexpr int kAimMinY = 93, kAimMaxY = 316;
-
-}  // namespace
-
 int Crosshair::RingX() const { return WrapRing(viewX + aimX - kViewLeft); }
 
 Crosshair CrosshairOf(const CrewMember& m) { return {m.view_x, m.aim_x, m.aim_y}; }

@@ -15,8 +15,6 @@ const char* const RosterNames[7] = {"", "Tarlow", "Dessen", "Brann", "Quaile", "
 
 namespace {
 
-constexpr int kAimMinX = 148, kAimMaxX = 876;
-constexpr int kAimMinY = 93, kAimMaxY = 316;
 constexpr int kRoom69Bonus = 2000;
 constexpr int kPlayer2StartCrew = 4;   // "Quaile"
 

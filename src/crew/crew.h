@@ -10,8 +10,6 @@ namespace px {
 extern const char* const RosterNames[7];
 
 constexpr int kViewLeft = 122;       // screen x of the view's left edge
-constexpr int kViewMinX = -390;      // view_x is kept in -390..2938
-constexpr int kViewMaxX = 2938;
 
 void InitCrewAtStartup(Game& g);
 // Crew, mission flags, player stats and the controlled crew members of a new game.

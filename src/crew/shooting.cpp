@@ -15,8 +15,6 @@ namespace px {
 
 namespace {
 
-constexpr int kBlastLife = 10;
-constexpr int kRespawnDelay = 100;
 
 // A box of one occupant kind: its left edge by facing 1 / 2, added to the
 // occupant's x.

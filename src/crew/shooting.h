@@ -5,7 +5,6 @@
 
 namespace px {
 
-constexpr int kShotFlash = 10;        // frames of muzzle flash
 constexpr int kSlimeShotMaxY = 270;   // slime can be shot only above this y
 constexpr int kSlimePoints = 5;
 constexpr int kRescuePoints = 1000;

@@ -29,17 +29,17 @@ struct FieldHasher : FlatFieldWalk<FieldHasher> {
 
   bool Takes(unsigned roles) const { return every || (roles & kHashed) != 0; }
 
-  void Int(const char*, int v, unsigned roles) {
+  void Int(const char*, int v, unsigned roles, ValueRange = kAnyValue) {
     if (Takes(roles)) d.Int(v);
   }
-  void Float(const char*, float v, unsigned roles) {
+  void Float(const char*, float v, unsigned roles, ValueRange = kAnyValue) {
     if (Takes(roles)) d.Float(v);
   }
   void Str(const char*, const std::string& v, unsigned roles) {
     if (Takes(roles)) d.Str(v);
   }
   template <typename T>
-  void Table(const char*, const T& t, unsigned roles) {
+  void Table(const char*, const T& t, unsigned roles, ValueRange = kAnyValue) {
     if (Takes(roles)) d.Ints(t);
   }
   template <typename T, typename Body>

@@ -5,9 +5,6 @@
 
 namespace px {
 
-constexpr int kPanelOpenSlide = 422;   // panelSlide of a fully open panel
-constexpr float kPanelRestSpeed = 75;
-
 void ResetStatusPanel(Game& g);
 // Opens the panel (pausein sound, counters shown from zero); flashValue 1
 // marks a new attack wave.

@@ -114,17 +114,17 @@ void WalkList(StateWalker& w, const std::string& name, std::vector<T>& list, Bod
 struct TableWalker {
   StateWalker& w;
 
-  void Int(const char* name, int& v, unsigned) { w.Int(name, v); }
-  void Float(const char* name, float& v, unsigned) { w.Float(name, v); }
+  void Int(const char* name, int& v, unsigned, ValueRange = kAnyValue) { w.Int(name, v); }
+  void Float(const char* name, float& v, unsigned, ValueRange = kAnyValue) { w.Float(name, v); }
   void Str(const char* name, std::string& v, unsigned) { w.Str(name, v); }
   template <typename T>
-  void Table(const char* name, T& t, unsigned) { w.Ints(name, t); }
+  void Table(const char* name, T& t, unsigned, ValueRange = kAnyValue) { w.Ints(name, t); }
   template <size_t N>
   void Strs(const char* name, std::string (&t)[N], unsigned) { w.Strs(name, t); }
   template <typename Body>
   void Group(const char* name, Body body) { w.Group(name, body); }
   template <typename R, size_t N, typename Body>
-  void Records(const char* name, R (&t)[N], Body body) {
+  void Records(const char* name, R (&t)[N], Body body, Scan = Scan::EveryFrame) {
     if (!w.Wanted(name)) return;
     for (size_t i = 1; i < N; ++i)
       w.Group(name + StateWalker::Index(static_cast<int>(i)), [&] { body(*this, t[i]); });

@@ -1,9 +1,11 @@
 #include "state/invariants.h"
 
+
 #include "aliens/effects.h"
 #include "aliens/occupants.h"
 #include "aliens/slime.h"
 #include "panel/status_panel.h"
+#include "sim_fields.h"
 #include "world/map.h"
 
 namespace px {
@@ -15,6 +17,113 @@ int Shown(float v) {
   return v > -2147483520.0f && v < 2147483520.0f ? static_cast<int>(v) : 0;
 }
 
+// Holds every field to the range the table (sim_fields.h) gives it, from
+// index 1 of tables and records as the registry names them. The path is
+// kept as the steps that lead to the field (a record, a group) and is
+// written out only for a field out of its range.
+class RangeCheck {
+ public:
+  RangeCheck(std::string& errors, bool withScans) : errors_(errors), withScans_(withScans) {}
+
+  void Int(const char* name, int v, unsigned, ValueRange r = kAnyValue) {
+    if (Takes(r) && Outside(v, r)) Fail(name, v, r);
+  }
+  void Float(const char* name, float v, unsigned, ValueRange r = kAnyValue) {
+    if (Takes(r) && !(v >= static_cast<float>(r.lo) && v <= static_cast<float>(r.hi))) Fail(name, Shown(v), r);
+  }
+  void Str(const char*, const std::string&, unsigned) {}
+  // A first pass of plain arithmetic finds whether any element is outside
+  // (the slime walls alone are 19,000 values: it vectorizes, and makes no
+  // calls under the sanitizers at -O0), a second one which.
+  template <size_t N>
+  void Table(const char* name, const int (&t)[N], unsigned, ValueRange r = kAnyValue) {
+    if (!Takes(r)) return;
+    const unsigned lo = static_cast<unsigned>(r.lo);
+    unsigned farthest = 0;
+    for (size_t i = 1; i < N; ++i) {
+      const unsigned above = static_cast<unsigned>(t[i]) - lo;
+      farthest = above > farthest ? above : farthest;
+    }
+    if (farthest <= Span(r)) return;
+    for (int i = 1; i < static_cast<int>(N); ++i)
+      if (Outside(t[i], r)) Fail(name, t[i], r, i);
+  }
+  template <size_t N, size_t M>
+  void Table(const char* name, const int (&t)[N][M], unsigned, ValueRange r = kAnyValue) {
+    if (!Takes(r)) return;
+    for (int i = 1; i < static_cast<int>(N); ++i)
+      for (int j = 1; j < static_cast<int>(M); ++j)
+        if (Outside(t[i][j], r)) Fail(name, t[i][j], r, i, j);
+  }
+  template <typename S, size_t N>
+  void Strs(const char*, const S (&)[N], unsigned) {}
+  template <typename Body>
+  void Group(const char* name, Body body) {
+    Enter(name, 0);
+    body();
+    --depth_;
+  }
+  template <typename R, size_t N, typename Body>
+  void Records(const char* name, const R (&t)[N], Body body, Scan scan = Scan::EveryFrame) {
+    if (scan == Scan::Sampled && !withScans_) return;
+    for (int i = 1; i < static_cast<int>(N); ++i) {
+      Enter(name, i);
+      body(*this, t[i]);
+      --depth_;
+    }
+  }
+  template <typename T, typename Body>
+  void List(const char* name, const std::vector<T>& list, Body body) {
+    for (size_t i = 0; i < list.size(); ++i) {
+      Enter(name, static_cast<int>(i) + 1);
+      body(*this, list[i]);
+      --depth_;
+    }
+  }
+  void Grid(const char*, const std::vector<int32_t>&, int, int, int, unsigned) {}
+  void Generator(const std::mt19937&, unsigned) {}
+  void Zeros(size_t, unsigned) {}
+
+ private:
+  // A record (index 1 on) or a group (index 0) the field lies in.
+  struct Step {
+    const char* name;
+    int index;
+  };
+  static constexpr int kMaxDepth = 4;   // the table nests records and groups two deep
+
+  // Static and written out rather than through ValueRange::any(): under
+  // the sanitizers at -O0 every call costs, and the walk makes these for
+  // each field of each room.
+  static bool Takes(ValueRange r) { return r.lo <= r.hi; }
+  static unsigned Span(ValueRange r) { return static_cast<unsigned>(r.hi) - static_cast<unsigned>(r.lo); }
+  // One unsigned comparison: v - lo wraps round past hi - lo for a v below lo.
+  static bool Outside(int v, ValueRange r) {
+    return static_cast<unsigned>(v) - static_cast<unsigned>(r.lo) > static_cast<unsigned>(r.hi) - static_cast<unsigned>(r.lo);
+  }
+  void Enter(const char* name, int index) { steps_[depth_++] = {name, index}; }
+
+  // A table's element: its indices i (and j), from 1.
+  [[gnu::noinline, gnu::cold]] void Fail(const char* name, int value, ValueRange r, int i = 0, int j = 0) {
+    std::string path;
+    for (int d = 0; d < depth_; ++d) {
+      path += steps_[d].name;
+      if (steps_[d].index != 0) path += "[" + std::to_string(steps_[d].index) + "]";
+      path += ".";
+    }
+    path += name;
+    for (const int index : {i, j})
+      if (index != 0) path += "[" + std::to_string(index) + "]";
+    errors_ += path + " = " + std::to_string(value) + ": outside " + std::to_string(r.lo) + ".." +
+               std::to_string(r.hi) + "\n";
+  }
+
+  std::string& errors_;
+  bool withScans_;
+  Step steps_[kMaxDepth] = {};
+  int depth_ = 0;
+};
+
 }  // namespace
 
 std::string InvariantPath::Text() const {
@@ -25,12 +134,12 @@ std::string InvariantPath::Text() const {
 }
 
 void InvariantChecker::CheckFrame(bool withTables) {
+  CheckRanges(withTables);
   CheckRooms(withTables);
   CheckCrew();
   CheckPanel();
   CheckAlienState();
   CheckEffects();
-  CheckRender();
   if (withTables) CheckStartupTables();
 }
 
@@ -43,6 +152,13 @@ void InvariantChecker::FailRange(const InvariantPath& at, int value, int lo, int
 }
 
 bool InvariantChecker::IsRoom(int r) { return r >= kFirstRoom && r <= kLastRoom; }
+
+// ------------------------------------------------------------ the table's ranges
+
+void InvariantChecker::CheckRanges(bool withTables) {
+  RangeCheck ranges(errors_, withTables);
+  VisitFields(ranges, g_);
+}
 
 // ------------------------------------------------------------ rooms
 
@@ -59,7 +175,8 @@ void InvariantChecker::CheckRooms(bool withTables) {
     CheckOccupantPlace(room, r);
     if (room.occupant.kind > None && room.occupant.kind <= Survivor) CheckOccupant(room.occupant, r);
     if (!withTables) continue;
-    CheckRoomInfo(room.info, r);
+    if (room.info.always_dark == 1)
+      Expect(room.info.dark == 1, {"RoomTable", r, "info.dark"}, room.info.dark, "always dark but lit");
     CheckSlime(room, r);
   }
   Expect(survivors <= 1, {"survivors"}, survivors, "more than one survivor");
@@ -67,25 +184,16 @@ void InvariantChecker::CheckRooms(bool withTables) {
     Expect(survivors == 0, {"survivors"}, survivors, "a survivor while one is pending");
 }
 
-void InvariantChecker::CheckRoomInfo(const RoomInfo& i, int r) {
-  Flag(i.dark, {"RoomTable", r, "info.dark"});
-  Flag(i.always_dark, {"RoomTable", r, "info.always_dark"});
-  if (i.always_dark == 1) Expect(i.dark == 1, {"RoomTable", r, "info.dark"}, i.dark, "always dark but lit");
-  Flag(i.visited, {"RoomTable", r, "info.visited"});
-  Range(i.slime_tick, 0, kSlimeTickFrames - 1, {"RoomTable", r, "info.slime_tick"});
-}
-
 void InvariantChecker::CheckOccupantPlace(const Room& room, int r) {
   const Occupant& o = room.occupant;
   const InvariantPath kind{"RoomTable", r, "occupant.kind"};
-  Range(o.kind, None, Survivor, kind);
   if (r == kHiveRoom) Expect(o.kind == None || o.kind == Queen, kind, o.kind, "the hive holds something but a queen");
   if (r == kEntryRoom)
     Expect(o.kind == None || o.kind == Queen, kind, o.kind, "the entry room holds something but a queen");
   if (r <= 3) Expect(o.kind != Warrior && o.kind != Egg && o.kind != Hugger, kind, o.kind, "rooms 1..3 never spawn");
-  const InvariantPath delay{"RoomTable", r, "occupant.respawn_delay"};
-  Range(o.respawn_delay, 0, kRespawnDelay, delay);
-  if (o.kind > None) Expect(o.respawn_delay == 0, delay, o.respawn_delay, "an occupant in a waiting room");
+  if (o.kind > None)
+    Expect(o.respawn_delay == 0, {"RoomTable", r, "occupant.respawn_delay"}, o.respawn_delay,
+           "an occupant in a waiting room");
 }
 
 void InvariantChecker::CheckOccupant(const Occupant& o, int r) {
@@ -137,21 +245,15 @@ void InvariantChecker::CheckSurvivor(const Occupant& o, int r) {
 
 void InvariantChecker::CheckSlime(const Room& room, int r) {
   const int* const slime = room.slime;
-  int n = 0, bits = 0;
-  for (int s = 1; s <= kSegments; ++s) {
-    n += slime[s] & 1;   // other values are reported below, and never overflow the count
-    bits |= slime[s];
-  }
+  int n = 0;
+  for (int s = 1; s <= kSegments; ++s) n += slime[s] & 1;   // other values are out of the table's range
   const InvariantPath at{"RoomTable", r, "slime"};
-  Expect((bits & ~1) == 0, at, bits, "(or of all segments) slime other than 0 and 1");
   if (r <= 3) Expect(n == 0, at, n, "(slimed segments) in rooms 1..3, which never grow slime");
   if (r == kPowerRoom) {
     int firstWall = 0;
     for (int s = 1; s <= kBandSegments; ++s) firstWall += slime[s] & 1;
     Expect(n == firstWall, at, n - firstWall, "(slimed segments) beyond the power room's first wall");
   }
-  Flag(room.slime_count_valid, {"RoomTable", r, "slime_count_valid"});
-  Range(room.slime_count, 0, kSegments, {"RoomTable", r, "slime_count"});
   if (room.slime_count_valid == 1)
     Expect(room.slime_count == n, {"RoomTable", r, "slime_count"}, room.slime_count, "stale although valid");
 }
@@ -178,38 +280,24 @@ void InvariantChecker::CheckCrew() {
     for (int p = 1; p <= 2; ++p)
       for (int f = 1; f <= 4; ++f) Range(c.ShownStats[p][f], 0, c.PlayerStats[p][f], {"ShownStats", p, kColumns[f]});
   CheckMissionFlags();
-  for (int i = 1; i <= 3; ++i) Flag(c.ExertionFlags[i], {"ExertionFlags", i});
-  for (int i = 1; i <= 2; ++i) Flag(c.AlertFlags[i], {"AlertFlags", i});
-  Range(c.AimX, 0, kRingLength - 1, {"AimX"});
-  Range(c.AimY, 0, 316, {"AimY"});
-  Range(c.extractionCount, 0, kCrewCount, {"extractionCount"});
 }
 
 void InvariantChecker::CheckCrewMember(int m) {
   const CrewMember& cm = g_.crew.CrewTable[m];
   Expect(IsRoom(cm.room) || cm.room == kDeadRoom, {"CrewTable", m, "room"}, cm.room, "neither a room nor 275");
-  Flag(cm.dead, {"CrewTable", m, "dead"});
   // The upkeep moves the dead to room 275, except in the frame the last one dies.
   if (g_.panel.allDead == 0)
     Expect((cm.dead == 1) == (cm.room == kDeadRoom), {"CrewTable", m, "room"}, cm.room, "dead and room disagree");
   if (cm.dead == 1) Range(cm.death_room, kFirstRoom, kLastRoom, {"CrewTable", m, "death_room"});
   else Expect(cm.death_room == 0, {"CrewTable", m, "death_room"}, cm.death_room, "a death room of the living");
-  Range(cm.stamina, 0, MaxStamina, {"CrewTable", m, "stamina"});
-  Range(cm.ammo, 0, MaxAmmo, {"CrewTable", m, "ammo"});
-  Range(cm.flash, 0, 10, {"CrewTable", m, "flash"});
-  Range(cm.aim_x, 148, 876, {"CrewTable", m, "aim_x"});
-  Range(cm.aim_y, 93, 316, {"CrewTable", m, "aim_y"});
-  Range(cm.view_x, -390, 2938, {"CrewTable", m, "view_x"});
-  Range(cm.quadrant, 0, 4, {"CrewTable", m, "quadrant"});
-  Flag(cm.exerted, {"CrewTable", m, "exerted"});
-  Flag(cm.threatened, {"CrewTable", m, "threatened"});
 }
 
+// Each player in the game controls a crew member of their own.
 void InvariantChecker::CheckControl() {
   const CrewState& c = g_.crew;
-  Range(c.ActiveCrew[1], 1, kCrewCount, {"ActiveCrew", 1});
+  Expect(c.ActiveCrew[1] != 0, {"ActiveCrew", 1}, c.ActiveCrew[1], "player 1 controls nobody");
   if (g_.shell.playerCount == 2) {
-    Range(c.ActiveCrew[2], 1, kCrewCount, {"ActiveCrew", 2});
+    Expect(c.ActiveCrew[2] != 0, {"ActiveCrew", 2}, c.ActiveCrew[2], "player 2 controls nobody");
     Expect(c.ActiveCrew[1] != c.ActiveCrew[2], {"ActiveCrew", 2}, c.ActiveCrew[2],
            "both players control one crew member");
   } else {
@@ -220,7 +308,6 @@ void InvariantChecker::CheckControl() {
 
 void InvariantChecker::CheckMissionFlags() {
   const int* f = g_.crew.MissionFlags;
-  for (int i = 1; i <= 3; ++i) Range(f[i], 0, 2, {"MissionFlags", i});
   if (f[2] > 0) Expect(f[1] == 2, {"MissionFlags", 1}, f[1], "extraction before the hive order was acknowledged");
   if (f[3] > 0) Expect(f[2] >= 1, {"MissionFlags", 2}, f[2], "report pages without an extraction");
 }
@@ -229,20 +316,10 @@ void InvariantChecker::CheckMissionFlags() {
 
 void InvariantChecker::CheckPanel() {
   const PanelState& p = g_.panel;
-  Flag(p.panelOpen, {"panelOpen"});
-  Flag(p.panelClosing, {"panelClosing"});
   if (g_.shell.screenState == Play && p.panelClosing == 1)
     Expect(p.panelOpen == 1, {"panelOpen"}, p.panelOpen, "closing a closed panel");
-  Range(p.panelSlide, 0, kPanelOpenSlide, {"panelSlide"});
-  Expect(p.panelSpeed >= 1.0f && p.panelSpeed <= kPanelRestSpeed, {"panelSpeed"}, Shown(p.panelSpeed),
-         "outside 1..75");
   Expect(p.panelLeftX == p.panelSlide - 300, {"panelLeftX"}, p.panelLeftX, "not panelSlide - 300");
   Expect(p.panelRightX == 1324 - p.panelSlide, {"panelRightX"}, p.panelRightX, "not 1324 - panelSlide");
-  Range(p.panelPulse, 0, 100, {"panelPulse"});
-  Flag(p.panelPulseUp, {"panelPulseUp"});
-  Flag(p.waveFlash, {"waveFlash"});
-  Flag(p.tallying, {"tallying"});
-  Flag(p.allDead, {"allDead"});
   if (p.allDead == 1)
     for (int m = 1; m <= kCrewCount; ++m)
       Expect(g_.crew.CrewTable[m].dead == 1, {"CrewTable", m, "dead"}, g_.crew.CrewTable[m].dead,
@@ -253,19 +330,8 @@ void InvariantChecker::CheckPanel() {
 
 void InvariantChecker::CheckAlienState() {
   const AlienState& a = g_.aliens;
-  Flag(a.survivorPending, {"survivorPending"});
-  Range(a.survivorWait, 0, kSurvivorReturnWait, {"survivorWait"});
-  Flag(a.meterToggle, {"meterToggle"});
-  Range(a.meterStep, 0, 2, {"meterStep"});
-  Range(a.alertLevel, 0, 5, {"alertLevel"});
-  Flag(a.waveQueenTrigger, {"waveQueenTrigger"});
-  Range(a.waveQueenDelay, 0, 140, {"waveQueenDelay"});
-  Flag(a.waveQueenDue, {"waveQueenDue"});
-  Range(a.blackoutDelay, 0, 1500, {"blackoutDelay"});
   if (a.blackoutDelay != 0) Range(a.blackoutDelay, 500, 1500, {"blackoutDelay"});
   Range(a.blackoutCount, 0, a.blackoutDelay, {"blackoutCount"});
-  Range(a.powerRoomSlime, 0, kBandSegments, {"powerRoomSlime"});
-  Range(a.candidateCount, 0, kLastRoom, {"candidateCount"});
   for (int i = 1; i <= a.candidateCount && i <= kLastRoom; ++i)
     Range(a.RoomCandidates[i], kFirstRoom, kLastRoom, {"RoomCandidates", i});
   for (int i = 1; i <= 100; ++i) {
@@ -278,37 +344,23 @@ void InvariantChecker::CheckAlienState() {
 
 void InvariantChecker::CheckEffects() {
   const EffectState& e = g_.effects;
-  for (size_t i = 0; i < e.ExplosionList.size(); ++i) CheckBlast(e.ExplosionList[i], static_cast<int>(i) + 1);
   for (size_t i = 0; i < e.DeathList.size(); ++i) CheckDeath(e.DeathList[i], static_cast<int>(i) + 1);
   for (size_t i = 0; i < e.CorpseList.size(); ++i) CheckCorpse(e.CorpseList[i], static_cast<int>(i) + 1);
   for (size_t i = 0; i < e.AcidList.size(); ++i) CheckAcid(e.AcidList[i], static_cast<int>(i) + 1);
-  for (size_t i = 0; i < e.ScoreList.size(); ++i) CheckScore(e.ScoreList[i], static_cast<int>(i) + 1);
   // Lifetimes bound the lists: each player fires at most once a frame, a
   // room hatches at most one egg in a corpse's life, a game rescues once.
   const int blasts = static_cast<int>(e.ExplosionList.size());
   const int deaths = static_cast<int>(e.DeathList.size());
   const int corpses = static_cast<int>(e.CorpseList.size());
   const int acids = static_cast<int>(e.AcidList.size());
-  Range(blasts, 0, 2 * (kExplosionLifeFrames), {"ExplosionList", 0, "count"});
+  Range(blasts, 0, 2 * kBlastLifeLeft.hi, {"ExplosionList", 0, "count"});
   Range(deaths, 0, 2 * (kDeathLife - 1), {"DeathList", 0, "count"});
   Range(corpses, 0, 2 * (kCorpseLife - 1) + kLastRoom, {"CorpseList", 0, "count"});
   Range(acids, 0, 4 * corpses + 4 * (kAcidLife - 1), {"AcidList", 0, "count"});
   Range(static_cast<int>(e.ScoreList.size()), 0, 1, {"ScoreList", 0, "count"});
 }
 
-void InvariantChecker::CheckBlast(const t_exp& o, int i) {
-  Range(o.room, kFirstRoom, kLastRoom, {"ExplosionList", i, "room"});
-  Range(o.x, 0, kRingLength - 1, {"ExplosionList", i, "x"});
-  Range(o.y, 93, 316, {"ExplosionList", i, "y"});
-  Range(o.life, 1, kExplosionLifeFrames, {"ExplosionList", i, "life"});
-  Range(o.angle, 1, 359, {"ExplosionList", i, "angle"});
-}
-
 void InvariantChecker::CheckDeath(const t_death& o, int i) {
-  Range(o.room, kFirstRoom, kLastRoom, {"DeathList", i, "room"});
-  Range(o.x, 0, kRingLength, {"DeathList", i, "x"});
-  Range(o.age, 1, kDeathLife - 1, {"DeathList", i, "age"});
-  Range(o.kind, Warrior, Queen, {"DeathList", i, "kind"});
   // Warriors sink 5 pixels a frame, queens 7, huggers not at all.
   const float sink = o.kind == Warrior ? 5.0f : (o.kind == Queen ? 7.0f : 0.0f);
   Expect(o.drop == sink * static_cast<float>(o.age), {"DeathList", i, "drop"}, Shown(o.drop),
@@ -318,45 +370,16 @@ void InvariantChecker::CheckDeath(const t_death& o, int i) {
 }
 
 void InvariantChecker::CheckCorpse(const t_cor& o, int i) {
-  Range(o.room, kFirstRoom, kLastRoom, {"CorpseList", i, "room"});
-  Range(o.x, 0, kRingLength, {"CorpseList", i, "x"});
-  Range(o.age, 1, kCorpseLife - 1, {"CorpseList", i, "age"});
   Expect(o.kind == Warrior || o.kind == Hugger || o.kind == Egg, {"CorpseList", i, "kind"}, o.kind,
          "neither warrior, hugger nor egg");
-  Range(o.facing, 1, 2, {"CorpseList", i, "facing"});
 }
 
 void InvariantChecker::CheckAcid(const t_acid& o, int i) {
-  Range(o.room, kFirstRoom, kLastRoom, {"AcidList", i, "room"});
-  Range(o.x, 0, kRingLength, {"AcidList", i, "x"});
-  Range(o.age, 1, kAcidLife - 1, {"AcidList", i, "age"});
-  Range(o.wall, 1, 4, {"AcidList", i, "wall"});
   if (IsRoom(o.room) && o.wall >= 1 && o.wall <= 4)
     Expect(RoomAt(o.room).info.link[o.wall] > 0, {"AcidList", i, "wall"}, o.wall, "acid at a wall without a door");
   // The pulse rises to 10, then falls to 0.
-  Flag(o.pulse_down, {"AcidList", i, "pulse_down"});
   Range(o.pulse, o.pulse_down == 1 ? 1 : 0, o.pulse_down == 1 ? kAcidPulseTop : kAcidPulseTop - 1,
         {"AcidList", i, "pulse"});
-}
-
-void InvariantChecker::CheckScore(const t_score& o, int i) {
-  Range(o.room, kFirstRoom, kLastRoom, {"ScoreList", i, "room"});
-  Range(o.x, 0, kRingLength, {"ScoreList", i, "x"});
-  Range(o.age, 1, kScoreLife - 1, {"ScoreList", i, "age"});
-}
-
-// ------------------------------------------------------------ presentation counters
-
-// The cycles the views pick pictures with.
-void InvariantChecker::CheckRender() {
-  const RenderState& r = g_.render;
-  Range(r.walkPhase, 0, 3, {"walkPhase"});
-  Range(r.walkClock, 0, 8, {"walkClock"});
-  Range(r.attackFrame, 0, 2, {"attackFrame"});
-  Range(r.attackClock, 0, 5, {"attackClock"});
-  Range(r.blinkLevel, 0, 100, {"blinkLevel"});
-  Flag(r.blinkFalling, {"blinkFalling"});
-  Range(r.traceDivider, 0, 2, {"traceDivider"});
 }
 
 // ------------------------------------------------------------ tables fixed at start-up
@@ -374,19 +397,10 @@ void InvariantChecker::CheckStartupTables() {
 
 void InvariantChecker::CheckDoors(int r) {
   static const char* const kLink[5] = {"", "info.link[1]", "info.link[2]", "info.link[3]", "info.link[4]"};
-  static const char* const kAt[5] = {"", "info.door_at[1]", "info.door_at[2]", "info.door_at[3]", "info.door_at[4]"};
-  static const char* const kDoor[5] = {"", "info.door_broken[1]", "info.door_broken[2]", "info.door_broken[3]",
-                                       "info.door_broken[4]"};
-  static const char* const kPanel[5] = {"", "info.panel_broken[1]", "info.panel_broken[2]", "info.panel_broken[3]",
-                                        "info.panel_broken[4]"};
   const RoomInfo& i = RoomAt(r).info;
   for (int d = 1; d <= 4; ++d) {
     Expect(i.link[d] == 0 || IsRoom(i.link[d]) || i.link[d] == kOuterExit, {"RoomTable", r, kLink[d]}, i.link[d],
            "neither a room, 0 nor 300");
-    // The door body covers segments o+1..o+3 and its panel o+4.
-    Range(i.door_at[d], 0, kSegments - 4, {"RoomTable", r, kAt[d]});
-    Flag(i.door_broken[d], {"RoomTable", r, kDoor[d]});
-    Flag(i.panel_broken[d], {"RoomTable", r, kPanel[d]});
   }
 }
 

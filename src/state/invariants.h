@@ -1,7 +1,9 @@
 // The values every table of a game in play can reach. The soak checks them
 // after every frame; a decoded state is checked before it is loaded. A broken
 // invariant is reported as "PATH = VALUE: rule", PATH in the headless
-// driver's state-path names.
+// driver's state-path names. The range of each field on its own is the
+// table's (sim_fields.h); the rules here relate fields to each other, to
+// their index or to a condition.
 #pragma once
 
 #include <string>
@@ -24,10 +26,11 @@ class InvariantChecker {
  public:
   explicit InvariantChecker(const Game& g) : g_(g) {}
 
-  // Every invariant. `withTables` adds the room flags, the slime walls (64
-  // segments a room), the doors and the tables fixed at start-up: under
-  // the sanitizers at -O0 those scans cost more than the frame itself, so
-  // the soak test samples them.
+  // Every invariant. `withTables` adds the ranges of the rooms' records (the
+  // table's Scan::Sampled), the room flags, the slime walls (64 segments a
+  // room), the doors and the tables fixed at start-up: under the sanitizers
+  // at -O0 those scans cost more than the frame itself, so the soak test
+  // samples them.
   void CheckFrame(bool withTables);
 
   bool ok() const { return errors_.empty(); }
@@ -45,15 +48,15 @@ class InvariantChecker {
   }
   [[gnu::noinline, gnu::cold]] void Fail(const InvariantPath& at, int value, const char* rule);
   [[gnu::noinline, gnu::cold]] void FailRange(const InvariantPath& at, int value, int lo, int hi);
-  void Flag(int value, const InvariantPath& at) { Range(value, 0, 1, at); }
 
   static bool IsRoom(int r);
   const Room& RoomAt(int r) const { return g_.world.RoomTable[r]; }
 
+  // ------------------------------------------------------------ the table's ranges
+  void CheckRanges(bool withTables);
   // ------------------------------------------------------------ rooms
   void CheckRooms(bool withTables);
-  void CheckRoomInfo(const RoomInfo& i, int r);
-  // Which kinds a room can hold, and the empty room's delay.
+  // Which kinds a room can hold, and that an occupied room is not waiting.
   void CheckOccupantPlace(const Room& room, int r);
   void CheckOccupant(const Occupant& o, int r);
   void CheckAlien(const Occupant& o, int r);
@@ -71,14 +74,9 @@ class InvariantChecker {
   void CheckAlienState();
   // ------------------------------------------------------------ effect objects
   void CheckEffects();
-  static constexpr int kExplosionLifeFrames = 9;
-  void CheckBlast(const t_exp& o, int i);
   void CheckDeath(const t_death& o, int i);
   void CheckCorpse(const t_cor& o, int i);
   void CheckAcid(const t_acid& o, int i);
-  void CheckScore(const t_score& o, int i);
-  // ------------------------------------------------------------ presentation counters
-  void CheckRender();
   // ------------------------------------------------------------ tables fixed at start-up
   void CheckStartupTables();
   void CheckDoors(int r);

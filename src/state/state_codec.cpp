@@ -35,10 +35,10 @@ class Writer : public FlatFieldWalk<Writer> {
  public:
   explicit Writer(std::vector<uint8_t>& out) : out_(out) {}
 
-  void Int(const char*, int v, unsigned roles) {
+  void Int(const char*, int v, unsigned roles, ValueRange = kAnyValue) {
     if (roles & kSaved) Int(v);
   }
-  void Float(const char*, float v, unsigned roles) {
+  void Float(const char*, float v, unsigned roles, ValueRange = kAnyValue) {
     if (roles & kSaved) Float(v);
   }
   void Str(const char*, const std::string& v, unsigned roles) {
@@ -80,10 +80,10 @@ class Reader : public FlatFieldWalk<Reader> {
  public:
   Reader(const uint8_t* at, const uint8_t* end) : at_(at), end_(end) {}
 
-  void Int(const char*, int& v, unsigned roles) {
+  void Int(const char*, int& v, unsigned roles, ValueRange = kAnyValue) {
     if (roles & kSaved) Int(v);
   }
-  void Float(const char*, float& v, unsigned roles) {
+  void Float(const char*, float& v, unsigned roles, ValueRange = kAnyValue) {
     if (roles & kSaved) Float(v);
   }
   void Str(const char*, std::string& v, unsigned roles) {

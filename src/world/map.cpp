@@ -11,7 +11,6 @@ namespace {
 constexpr int kMapRows = 25;
 constexpr int kMapColumns = 50;
 constexpr int kCellFields = 100;
-constexpr int kLastRoom = 255;
 
 // Reads little-endian 32-bit integers from a byte stream; past the end it
 // reports failure and reads nothing.
