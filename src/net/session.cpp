@@ -28,19 +28,23 @@ constexpr uint32_t kLogInterval = 600;   // frames between --verbose lines
 // The value the test hook changes: player 1's score, which nothing resets.
 constexpr int kScoreStat = 5;
 
+SessionOptions WithDelayInRange(SessionOptions options) {
+  options.delay = std::clamp(options.delay, 0, kMaxNetDelay);
+  return options;
+}
+
 }  // namespace
 
 Session::Session(Game& g, QuietPlatform& quiet, Link& link, SessionOptions options)
     : g_(g),
       quiet_(quiet),
       link_(link),
-      options_(std::move(options)),
+      options_(WithDelayInRange(std::move(options))),
       own_(SavePlayerSetup(g)),
       ring_(new Snapshot[kRing]),
       scratch_(new Snapshot),
-      transport_(link, options_.token) {
-  options_.delay = std::clamp(options_.delay, 0, kMaxNetDelay);
-}
+      transport_(link, options_.token),
+      resync_(*this, g, options_.codec, timeline_, digests_, options_.delay, stats_.resyncs) {}
 
 Session::~Session() = default;
 
@@ -147,7 +151,7 @@ void Session::OnTransfer(const Transfer& t) {
     return;
   }
   if (t.game != game_ || !inGame()) return void(++stats_.dropped);
-  LoadState(t);
+  resync_.Load(t);
 }
 
 void Session::On(const Control& c) {
@@ -158,7 +162,7 @@ void Session::On(const Control& c) {
     case ControlCode::Ready:
       if (!options_.host || c.tag.game != game_) break;
       if (stage_ == Stage::Starting) stage_ = Stage::Playing;
-      waitingForReady_ = false;
+      resync_.ReadyHeard();
       // The guest's digests of frames past the state it loaded were of its own game.
       digests_.ForgetPeerAfter(c.arg);
       break;
@@ -202,8 +206,7 @@ void Session::StartGame(uint32_t seed) {
   // The start travels as a demo file of one empty frame (a demo has at least one).
   DemoEncoder start;
   start.Add(DemoFrame{});
-  sender_.Begin(Transfer{TransferKind::Start, game_, options_.frameLimit, start.Finish(h)}, options_.token);
-  sender_.Pump(link_);
+  SendWhole(Transfer{TransferKind::Start, game_, options_.frameLimit, start.Finish(h)});
   BeginGame(h, options_.frameLimit);
   stage_ = Stage::Starting;
   Log("netplay: game " + std::to_string(game_) + " starts, seed " + std::to_string(seed));
@@ -232,7 +235,8 @@ void Session::BeginGame(const DemoHeader& h, uint32_t frameLimit) {
   timeline_.Reset(options_.delay);
   rollbackFrom_ = UINT32_MAX;
   peerAck_ = 0;
-  gameOver_ = peerFinished_ = peerSawEnd_ = resyncDue_ = waitingForReady_ = false;
+  gameOver_ = peerFinished_ = peerSawEnd_ = false;
+  resync_.Reset();
   digests_.RestartAfter(0);
   recording_ = DemoEncoder{};
   recorded_ = 0;
@@ -242,10 +246,10 @@ void Session::BeginGame(const DemoHeader& h, uint32_t frameLimit) {
 }
 
 bool Session::ReadyForFrame() {
-  if (stage_ != Stage::Playing || lost_ || waitingForReady_) return false;
+  if (stage_ != Stage::Playing || lost_ || resync_.waiting()) return false;
   const bool confirmed = Confirmed() == frame_;
-  if (resyncDue_) {
-    if (confirmed) SendState();
+  if (resync_.due()) {
+    if (confirmed) resync_.Send(game_);
     return false;
   }
   if (gameOver_ || (frameLimit_ > 0 && frame_ >= frameLimit_)) {
@@ -413,7 +417,7 @@ void Session::CheckDigests() {
     const uint64_t guest = options_.host ? m.peer : m.own;
     Log("netplay: digest mismatch after frame " + std::to_string(m.frame) + ": host " + DigestHex(host) + " guest " +
         DigestHex(guest));
-    if (options_.host && options_.codec.encode) resyncDue_ = true;
+    if (options_.host) resync_.Want();
   }
 }
 
@@ -482,42 +486,17 @@ void Session::EndSession(SessionEnd why) {
   quiet_.StopTracking();
 }
 
-// ---------------------------------------------------------------- whole states
+// ---------------------------------------------------------------- for the resync
 
-void Session::SendState() {
-  resyncDue_ = false;
-  const std::vector<uint8_t> bytes = options_.codec.encode(g_);
-  const size_t packed = sender_.Begin(Transfer{TransferKind::Resync, game_, frame_, bytes}, options_.token);
-  sender_.Pump(link_);
-  waitingForReady_ = true;
-  ++stats_.resyncs;
-  Log("netplay: sending the whole state at frame " + std::to_string(frame_) + " (" + std::to_string(packed) +
-      " bytes, " + std::to_string(bytes.size()) + " unpacked)");
+bool Session::CanRunAgainFrom(uint32_t base) const {
+  return base <= frame_ + kFarAhead && !(frame_ > base && frame_ - base >= kRing);
 }
 
-// The host's state of frame t.frame replaces this one; the frames this
-// machine has run past it are advanced again from it.
-void Session::LoadState(const Transfer& t) {
-  if (!options_.codec.decode || t.frame > frame_ + kFarAhead || (frame_ > t.frame && frame_ - t.frame >= kRing)) {
-    Log("netplay: the host's state cannot be used here");
-    return EndSession(SessionEnd::Failed);
-  }
-  std::string why;
-  if (!options_.codec.decode(t.bytes, g_, &why)) {
-    Log("netplay: the host's state was refused: " + why);
-    return EndSession(SessionEnd::Failed);
-  }
+void Session::RunAgainFrom(uint32_t base) {
   for (int i : kLocalSettings) g_.Settings[i] = own_.Settings[i];
-  ++stats_.resyncs;
-  Log("netplay: loaded the host's state of frame " + std::to_string(t.frame));
-  const uint32_t to = frame_;
-  const uint32_t base = t.frame;
   // Mispredictions found before it were of the game it replaces.
   rollbackFrom_ = UINT32_MAX;
-  timeline_.SetBase(base);
-  timeline_.PadLocal(base + static_cast<uint32_t>(options_.delay));
-  digests_.RestartAfter(base);
-  if (to > base) {
+  if (frame_ > base) {
     Save(g_, Slot(base));
     Rollback(base);
   } else {
@@ -525,7 +504,6 @@ void Session::LoadState(const Transfer& t) {
     timeline_.Forget(frame_);
   }
   gameOver_ = !InGameScreens(g_);
-  SendControl(ControlCode::Ready, base);
 }
 
 // ---------------------------------------------------------------- sending
@@ -536,6 +514,13 @@ void Session::SendInputs() {
   const uint32_t count = std::min<uint32_t>(known - peerAck_, kMaxBatchFrames);
   const auto first = timeline_.local().begin() + peerAck_;
   transport_.SendInputs(game_, peerAck_, {first, first + count}, timeline_.remoteCount());
+}
+
+// A game's start or the host's state for a resync, in chunks.
+size_t Session::SendWhole(const Transfer& t) {
+  const size_t packed = sender_.Begin(t, options_.token);
+  sender_.Pump(link_);
+  return packed;
 }
 
 void Session::SendAck() { transport_.SendAck(game_, timeline_.remoteCount()); }

@@ -8,10 +8,11 @@
 // next one is drawn. The world, crew and aliens never know.
 //
 // Around that core: the input timeline (input_timeline.h), the digest
-// checks (digest_checks.h), the whole states sent for a game's start or
-// a resync (state_transfer.h) and the messages over the link (transport.h). An outage stops play at the rollback window;
-// once messages come again each side sends the inputs the other still
-// lacks, and play goes on where it stood.
+// checks (digest_checks.h), the resync after a mismatch (resync.h), the
+// whole states sent for a game's start or a resync (state_transfer.h) and
+// the messages over the link (transport.h). An outage stops play at the
+// rollback window; once messages come again each side sends the inputs the
+// other still lacks, and play goes on where it stood.
 //
 // The host is player 1 and starts every game; the guest is player 2.
 #pragma once
@@ -29,6 +30,7 @@
 #include "net/link.h"
 #include "net/protocol.h"
 #include "net/quiet_platform.h"
+#include "net/resync.h"
 #include "net/snapshot.h"
 #include "net/state_transfer.h"
 #include "net/transport.h"
@@ -42,12 +44,6 @@ constexpr int kRollbackWindow = 8;
 constexpr int kMaxNetDelay = 8;
 constexpr uint32_t kLostAfterMs = 2000;
 constexpr uint32_t kGiveUpAfterMs = 30000;
-
-// The whole game state as the resync sends it (the game's state encoding).
-struct StateCodec {
-  std::function<std::vector<uint8_t>(const Game&)> encode;
-  std::function<bool(const std::vector<uint8_t>&, Game&, std::string*)> decode;
-};
 
 struct SessionOptions {
   bool host = true;
@@ -72,7 +68,7 @@ struct SessionStats {
 
 enum class SessionEnd { None, LocalLeft, PeerLeft, Lost, Failed };
 
-class Session : public InputFilter, public PassHook {
+class Session : public InputFilter, public PassHook, private ResyncCore {
  public:
   Session(Game& g, QuietPlatform& quiet, Link& link, SessionOptions options);
   ~Session() override;
@@ -145,13 +141,19 @@ class Session : public InputFilter, public PassHook {
   void FinishGame();
   void EndAgreed();
   void EndSession(SessionEnd why);
-  void LoadState(const Transfer& t);
-  void SendState();
+
+  // What the resync asks of the core.
+  uint32_t FramesRun() const override { return frame_; }
+  bool CanRunAgainFrom(uint32_t base) const override;
+  void RunAgainFrom(uint32_t base) override;
+  size_t SendWhole(const Transfer& t) override;
+  void SendReady(uint32_t base) override { SendControl(ControlCode::Ready, base); }
+  void Fail() override { EndSession(SessionEnd::Failed); }
 
   void SendInputs();
   void SendAck();
   void SendControl(ControlCode code, uint32_t arg);
-  void Log(const std::string& line) const;
+  void Log(const std::string& line) const override;
   Snapshot& Slot(uint32_t frame) { return ring_[frame % kRing]; }
 
   static constexpr uint32_t kRing = kRollbackWindow + kMaxNetDelay + 2;
@@ -182,8 +184,6 @@ class Session : public InputFilter, public PassHook {
 
   // Digest checks and whole states.
   DigestChecks digests_;
-  bool resyncDue_ = false;              // host: send the state once it is confirmed
-  bool waitingForReady_ = false;        // host: the guest is loading a state
   TransferSender sender_;
   TransferReceiver receiver_;
 
@@ -206,6 +206,7 @@ class Session : public InputFilter, public PassHook {
   uint32_t lastFrames_ = 0;
   uint64_t lastDigest_ = 0;
   SessionStats stats_;
+  Resync resync_;
 };
 
 }  // namespace px::net
