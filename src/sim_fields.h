@@ -117,6 +117,7 @@ void RoomFields(Io& io, R& room) {
   io.Table("slime", room.slime, kSavedHashed, kFlag);
   io.Int("slime_count", room.slime_count, kSavedHashed, In(0, kSegments));
   io.Int("slime_count_valid", room.slime_count_valid, kSavedHashed, kFlag);
+  // The ranges of the occupant's other fields depend on its kind: the checker's own rules.
   io.Group("occupant", [&] {
     auto& o = room.occupant;
     io.Int("kind", o.kind, kSavedHashed, In(None, Survivor));
@@ -240,7 +241,7 @@ void VisitFields(Io& io, G& g) {
 
   auto& c = g.crew;
   io.Records("CrewTable", c.CrewTable, [](Io& o, auto& member) { CrewMemberFields(o, member); });
-  io.Table("ActiveCrew", c.ActiveCrew, kSavedHashed, In(0, kCrewCount));
+  io.Table("ActiveCrew", c.ActiveCrew, kSavedHashed, In(0, kCrewCount));   // 0: no player 2
   io.Table("PlayerStats", c.PlayerStats, kSavedHashed);
   io.Table("ShownStats", c.ShownStats, kSavedHashed);
   io.Table("MissionFlags", c.MissionFlags, kSavedHashed, In(StageNotYet, StageAcknowledged));

@@ -3,7 +3,9 @@
 // grids). Rollback copies it whole by assignment; src/sim_fields.h
 // names each of its fields with what is done with it (saved, hashed).
 // Tables keep 1-based indices (size n + 1) so that every index reads as the
-// game's own numbering.
+// game's own numbering. The numbers that bound its values (rooms, the
+// crosshair's box, lifetimes ...) are named here beside their records, so
+// that the table of fields can give them as ranges.
 #pragma once
 
 #include <cstdint>
@@ -132,7 +134,7 @@ constexpr int StaminaRegen = 3;
 constexpr int kShotFlash = 10;        // frames of muzzle flash
 constexpr int kViewMinX = -390;      // view_x is kept in -390..2938
 constexpr int kViewMaxX = 2938;
-constexpr int kAimMinX = 148, kAimMaxX = 876;
+constexpr int kAimMinX = 148, kAimMaxX = 876;   // the crosshair's box on the screen
 constexpr int kAimMinY = 93, kAimMaxY = 316;
 
 struct CrewMember {

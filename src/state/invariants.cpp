@@ -1,10 +1,8 @@
 #include "state/invariants.h"
 
-
 #include "aliens/effects.h"
 #include "aliens/occupants.h"
 #include "aliens/slime.h"
-#include "panel/status_panel.h"
 #include "sim_fields.h"
 #include "world/map.h"
 
