@@ -115,11 +115,12 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
 
   void Send(const uint8_t* data, size_t size) {
     if (closed_) return;
-    if (queue_.size() >= kWsSendQueue) {
+    if (queue_.size() >= kWsSendQueue || queuedBytes_ + size > kWsSendQueueBytes) {
       Count(WsRefusal::kQueueFull);
       return;
     }
     queue_.emplace_back(data, data + size);
+    queuedBytes_ += size;
     if (queue_.size() == 1) Write();
   }
 
@@ -151,9 +152,11 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
     ws_.async_write(asio::buffer(queue_.front()), [self = shared_from_this()](beast::error_code ec, size_t) {
       if (ec) {
         self->queue_.clear();
+        self->queuedBytes_ = 0;
         self->closed_ = true;
         return;
       }
+      self->queuedBytes_ -= self->queue_.front().size();
       self->queue_.pop_front();
       if (!self->queue_.empty() && !self->closed_) self->Write();
     });
@@ -173,6 +176,7 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
   Address at_;
   beast::flat_buffer buffer_;
   std::deque<std::vector<uint8_t>> queue_;
+  size_t queuedBytes_ = 0;
   std::vector<Outgoing> scratch_;
   bool closed_ = false;
 };

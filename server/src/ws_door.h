@@ -38,9 +38,10 @@ struct WsFigures {
   std::array<uint64_t, kWsRefusalKinds> refusals{};
 };
 
-// Datagrams waiting to be written to one socket; more are dropped, as a
-// full UDP buffer drops them.
+// Datagrams and bytes waiting to be written to one socket; more are
+// dropped, as a full UDP buffer drops them.
 inline constexpr size_t kWsSendQueue = 256;
+inline constexpr size_t kWsSendQueueBytes = 256 * 1024;
 
 // An upgrade's Origin is allowed when it is absent (not a browser), or the
 // origin of `publicUrl`, or http:// or https:// and the Host it came with.

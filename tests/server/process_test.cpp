@@ -160,6 +160,8 @@ TEST(ServerProcess, JoinPagesNameTheCommandAndTheLinkOfThePublicServer) {
   } cases[] = {
       {plain, "/join/kq7mx4tp", "px719://" + plainServer + "/join/KQ7M-X4TP"},
       {plain, "/join/KQ7M-X4TP", "px719 --server " + plainServer + " --join KQ7M-X4TP"},
+      {plain, "/join/KQ7M-X4TP", "href=\"/?join=KQ7M-X4TP\">Play here in the browser</a>"},
+      {proxied, "/join/KQ7M-X4TP", "\">Open in the installed game</a>"},
       {proxied, "/join/KQ7M-X4TP", "href=\"px719://" + proxiedServer + "/join/KQ7M-X4TP\""},
       {proxied, "/join/%3Cscript%3E", "404"},
       {proxied, "/join/KQ0MX4TP", "404"},
