@@ -1,6 +1,5 @@
 #include "ws_door.h"
 
-#include <boost/beast/websocket.hpp>
 #include <deque>
 #include <unordered_map>
 
@@ -88,16 +87,7 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
     ++registry_->figures.opened;
     // Beast's own timers take over from the HTTP deadline.
     beast::get_lowest_layer(ws_).expires_never();
-    websocket::stream_base::timeout timeout;
-    timeout.handshake_timeout = std::chrono::seconds(settings.handshakeSeconds);
-    timeout.idle_timeout = std::chrono::seconds(settings.silenceSeconds);
-    timeout.keep_alive_pings = false;  // the client's own traffic keeps it open
-    ws_.set_option(timeout);
-    ws_.set_option(websocket::stream_base::decorator(
-        [](websocket::response_type& res) { res.set(http::field::server, "px719-server"); }));
-    ws_.read_message_max(settings.maxMessage);
-    ws_.auto_fragment(false);
-    ws_.binary(true);
+    Configure(ws_, settings);
   }
   ~WsSession() {
     registry_->sockets.erase(at_.socket);
