@@ -153,8 +153,9 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
   }
   // The socket is done: the rooms learn that its side has gone.
   void Finish() {
-    if (closed_) return;
     closed_ = true;
+    if (finished_) return;
+    finished_ = true;
     rooms_.Closed(at_, NowMs());
   }
   void Count(WsRefusal why) { ++registry_->figures.refusals[static_cast<size_t>(why)]; }
@@ -168,7 +169,8 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
   std::deque<std::vector<uint8_t>> queue_;
   size_t queuedBytes_ = 0;
   std::vector<Outgoing> scratch_;
-  bool closed_ = false;
+  bool closed_ = false;    // nothing more is sent
+  bool finished_ = false;  // the rooms were told
 };
 
 WsDoor::WsDoor(Rooms& rooms, WsSettings settings)
