@@ -87,6 +87,9 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
     ++registry_->figures.opened;
     // Beast's own timers take over from the HTTP deadline.
     beast::get_lowest_layer(ws_).expires_never();
+    // Each datagram goes out at once, as UDP would carry it, not held back
+    // to be merged with the next.
+    beast::get_lowest_layer(ws_).socket().set_option(asio::ip::tcp::no_delay(true), ec);
     Configure(ws_, settings);
   }
   ~WsSession() {
