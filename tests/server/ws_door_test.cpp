@@ -323,6 +323,16 @@ TEST(WebSocketDoor, BadInputIsRefusedAndAGameInProgressGoesOn) {
       {"a code its room has taken", [&] {
          return RefusalOf(WsClient(server.httpPort, stranger).Ask(rv::Join{13, room.reg.code, {}})) == rv::Reason::kGameFull;
        }},
+      {"joins past the minute's allowance, counted across both doors", [&] {
+         Socket udp(io, stranger);
+         WsClient ws(server.httpPort, stranger);
+         for (uint64_t n = 20; n < 40; ++n) {
+           const auto reply = n % 2 ? ws.Ask(rv::Join{n, room.reg.code, {}}) : udp.Ask(server.Udp(), rv::Join{n, room.reg.code, {}});
+           if (RefusalOf(reply) == rv::Reason::kJoinsPerMinute) return n > 21;
+           if (RefusalOf(reply) != rv::Reason::kGameFull) return false;
+         }
+         return false;
+       }},
       {"a message over the largest datagram", [&] {
          WsClient ws(server.httpPort, stranger);
          ws.Send(std::vector<uint8_t>(4097, 0x0F));
@@ -379,7 +389,7 @@ TEST(WebSocketDoor, BadInputIsRefusedAndAGameInProgressGoesOn) {
   }
   const std::string stats = Get(server.Http(), "/stats");
   for (const char* line : {"px719_refusals_total{reason=\"wrong_code\"} 1", "px719_refusals_total{reason=\"code_expired\"} 1",
-                           "px719_refusals_total{reason=\"game_full\"} 1",
+                           "px719_refusals_total{reason=\"joins_per_minute\"} 1",
                            "px719_websocket_refusals_total{reason=\"origin\"} 2",
                            "px719_websocket_refusals_total{reason=\"per_address\"} 1",
                            "px719_websocket_refusals_total{reason=\"too_large\"} 2",
