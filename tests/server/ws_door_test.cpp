@@ -474,3 +474,20 @@ TEST(WebSocketDoor, OriginsAndClientAddresses) {
   EXPECT_EQ(ClientIp(kProxy, kProxy, ""), 0u);
   EXPECT_EQ(ClientIp(kProxy, kProxy, "203.0.113.5, nonsense"), 0u);
 }
+
+TEST(WebSocketDoor, BehindTheTrustedProxySocketsCountForTheForwardedAddress) {
+  ServerProcess server({"--trusted-proxy", "127.0.0.1", "--ws-per-address", "1"});
+  ASSERT_TRUE(server.Running());
+  asio::io_context io;
+  int status = 0;
+  const auto first = RawUpgrade(io, server, "127.0.0.1", "X-Forwarded-For: 198.51.100.7, 203.0.113.5\r\n", &status);
+  EXPECT_EQ(status, 101);
+  EXPECT_EQ(UpgradeStatus(io, server, "127.0.0.1", "X-Forwarded-For: 203.0.113.5\r\n"), 429);
+  const auto second = RawUpgrade(io, server, "127.0.0.1", "X-Forwarded-For: 203.0.113.5, 203.0.113.6\r\n", &status);
+  EXPECT_EQ(status, 101);
+  EXPECT_EQ(UpgradeStatus(io, server, "127.0.0.1", ""), 400);  // the proxy must say who it forwards
+  // Anyone else's header is not believed: it counts for its own address.
+  const auto direct = RawUpgrade(io, server, "127.0.0.2", "X-Forwarded-For: 203.0.113.9\r\n", &status);
+  EXPECT_EQ(status, 101);
+  EXPECT_EQ(UpgradeStatus(io, server, "127.0.0.2", "X-Forwarded-For: 203.0.113.10\r\n"), 429);
+}
