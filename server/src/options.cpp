@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <boost/asio/ip/address_v4.hpp>
 #include <functional>
 #include <vector>
 
@@ -34,7 +35,7 @@ const std::vector<IntOption>& IntOptions() {
   static const std::vector<IntOption> table = {
       {"--udp-port", "UDP port of rendezvous and relay (0: any free one)", 0, 65535,
        [](Options& o, long v) { o.udpPort = static_cast<uint16_t>(v); }, [](const Options& o) { return long{o.udpPort}; }},
-      {"--http-port", "HTTP port of the join pages and /stats (0: any free one)", 0, 65535,
+      {"--http-port", "HTTP port of the web build, /ws, the join pages and /stats (0: any free one)", 0, 65535,
        [](Options& o, long v) { o.httpPort = static_cast<uint16_t>(v); }, [](const Options& o) { return long{o.httpPort}; }},
       {"--max-rooms", "rooms at once, waiting and playing", 1, 10000000,
        [](Options& o, long v) { o.limits.maxRooms = static_cast<int>(v); }, [](const Options& o) { return long{o.limits.maxRooms}; }},
@@ -50,14 +51,18 @@ const std::vector<IntOption>& IntOptions() {
        [](Options& o, long v) { o.limits.relayBytesPerSecond = static_cast<int>(v); }, [](const Options& o) { return long{o.limits.relayBytesPerSecond}; }},
       {"--relay-burst-bytes", "relayed bytes a room may send at once above that rate", 4096, 1 << 30,
        [](Options& o, long v) { o.limits.relayBurstBytes = static_cast<int>(v); }, [](const Options& o) { return long{o.limits.relayBurstBytes}; }},
-      {"--max-datagram", "largest datagram relayed, in bytes", 576, 65507,
+      {"--max-datagram", "largest datagram relayed (and WebSocket message), in bytes", 576, 65507,
        [](Options& o, long v) { o.limits.maxRelayDatagram = static_cast<size_t>(v); }, [](const Options& o) { return static_cast<long>(o.limits.maxRelayDatagram); }},
       {"--waiting-seconds", "an invite code nobody joined expires after this", 10, 86400,
        [](Options& o, long v) { o.limits.waitingSeconds = static_cast<int>(v); }, [](const Options& o) { return long{o.limits.waitingSeconds}; }},
-      {"--silence-seconds", "a game unheard this long has left", 5, 3600,
+      {"--silence-seconds", "a game (or a WebSocket) unheard this long has left", 5, 3600,
        [](Options& o, long v) { o.limits.silenceSeconds = static_cast<int>(v); }, [](const Options& o) { return long{o.limits.silenceSeconds}; }},
       {"--http-timeout", "seconds an HTTP client has to send its request", 1, 600,
        [](Options& o, long v) { o.httpTimeoutSeconds = static_cast<int>(v); }, [](const Options& o) { return long{o.httpTimeoutSeconds}; }},
+      {"--ws-per-address", "WebSockets one IP address may hold open at /ws", 1, 100000,
+       [](Options& o, long v) { o.wsPerAddress = static_cast<int>(v); }, [](const Options& o) { return long{o.wsPerAddress}; }},
+      {"--max-websockets", "WebSockets open at once", 1, 1000000,
+       [](Options& o, long v) { o.maxWebSockets = static_cast<int>(v); }, [](const Options& o) { return long{o.maxWebSockets}; }},
   };
   return table;
 }
@@ -87,6 +92,11 @@ std::string HelpText() {
       "  --relay-address IP[:PORT] this server's UDP address as players reach it, which\n"
       "                           other servers send guests to (with --redis; default:\n"
       "                           the --bind address and the UDP port)\n"
+      "  --web-root DIR           the web build served at / on the HTTP port (default:\n"
+      "                           ../share/px719/web beside the executable, that is\n"
+      "                           /usr/share/px719/web when installed)\n"
+      "  --trusted-proxy IP       the reverse proxy on the HTTP port: a WebSocket from it\n"
+      "                           counts for the address its X-Forwarded-For ends with\n"
       "  --verbose                one log line per room event\n"
       "  --help                   this text\n\n"
       "Ports and limits (defaults in brackets):\n";
@@ -124,6 +134,16 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options, st
       options.redis = value;
     } else if (arg == "--relay-address") {
       options.relayAddress = value;
+    } else if (arg == "--web-root") {
+      options.webRoot = value;
+    } else if (arg == "--trusted-proxy") {
+      boost::system::error_code ec;
+      boost::asio::ip::make_address_v4(value, ec);
+      if (ec) {
+        error = "--trusted-proxy: not an IPv4 address: " + value;
+        return ParseResult::kError;
+      }
+      options.trustedProxy = value;
     } else {
       bool known = false;
       for (const IntOption& o : IntOptions()) {
