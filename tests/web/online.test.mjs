@@ -67,7 +67,9 @@ for (const { name, host, guest } of pairings) {
     const h = await machines[host].host();
     const g = await machines[guest].join(h.code);
     try {
-      const [hostLine, guestLine] = (await Promise.all([h.result(), g.result()])).map(parsed);
+      const lines = await Promise.all([h.result(), g.result()]);
+      console.log(`${host} host: ${lines[0]}\n${guest} guest: ${lines[1]}`);
+      const [hostLine, guestLine] = lines.map(parsed);
       assert.deepEqual(hostLine, { outcome: 'timeout', frames: kFrames, digest: hostLine.digest, path: 'relayed' });
       assert.deepEqual(guestLine, hostLine);
       assert.deepEqual([...h.errors, ...g.errors], []);
