@@ -82,14 +82,12 @@ for (const { name, host, guest } of pairings) {
   });
 }
 
-// As a hidden tab: no animation frames (those asked for wait until shown)
-// and the page told it is hidden; then shown again.
+// As a hidden tab: the page's frames stop (whether they come from
+// animation frames or timeouts) and the page is told it is hidden; then
+// shown again.
 async function hide(page) {
   await page.evaluate(() => {
-    const held = [];
-    window.heldFrames = held;
-    window.shownFrame = window.requestAnimationFrame;
-    window.requestAnimationFrame = (f) => held.push(f);
+    Browser.mainLoop.pause();
     Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
     document.dispatchEvent(new Event('visibilitychange'));
   });
@@ -98,9 +96,8 @@ async function hide(page) {
 async function show(page) {
   await page.evaluate(() => {
     delete document.hidden;
-    window.requestAnimationFrame = window.shownFrame;
-    for (const f of window.heldFrames) window.requestAnimationFrame(f);
     document.dispatchEvent(new Event('visibilitychange'));
+    Browser.mainLoop.resume();
   });
 }
 
