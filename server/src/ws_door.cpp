@@ -1,6 +1,5 @@
 #include "ws_door.h"
 
-#include <boost/beast/websocket.hpp>
 #include <deque>
 #include <unordered_map>
 
@@ -36,6 +35,7 @@ const char* WsRefusalName(int kind) {
     case WsRefusal::kNotUpgrade: return "not_upgrade";
     case WsRefusal::kText: return "text";
     case WsRefusal::kTooLarge: return "too_large";
+    case WsRefusal::kMalformed: return "malformed";
     case WsRefusal::kQueueFull: return "queue_full";
     case WsRefusal::kCount: break;
   }
@@ -51,6 +51,17 @@ bool OriginAllowed(const std::string& origin, const std::string& host, const std
   return o == "http://" + h || o == "https://" + h;
 }
 
+uint32_t ClientIp(uint32_t peer, uint32_t trustedProxy, const std::string& forwardedFor) {
+  if (trustedProxy == 0 || peer != trustedProxy) return peer;
+  const size_t comma = forwardedFor.rfind(',');
+  std::string last = forwardedFor.substr(comma == std::string::npos ? 0 : comma + 1);
+  last.erase(0, last.find_first_not_of(" \t"));
+  last.erase(last.find_last_not_of(" \t") + 1);
+  beast::error_code ec;
+  const auto address = asio::ip::make_address_v4(last, ec);
+  return ec ? 0 : address.to_uint();
+}
+
 class WsSession;
 
 // Shared with the sessions, which may outlive the door when the server stops.
@@ -63,13 +74,12 @@ struct WsDoor::Registry {
 
 class WsSession : public std::enable_shared_from_this<WsSession> {
  public:
-  WsSession(beast::tcp_stream stream, Rooms& rooms, const Deliver& deliver, const WsSettings& settings,
+  WsSession(beast::tcp_stream stream, uint32_t ip, Rooms& rooms, const Deliver& deliver, const WsSettings& settings,
             std::shared_ptr<WsDoor::Registry> registry)
       : ws_(std::move(stream)), rooms_(rooms), deliver_(deliver), registry_(std::move(registry)) {
     beast::error_code ec;
-    const auto remote = beast::get_lowest_layer(ws_).socket().remote_endpoint(ec);
-    at_.ip = remote.address().is_v4() ? remote.address().to_v4().to_uint() : 0;
-    at_.port = remote.port();
+    at_.ip = ip;
+    at_.port = beast::get_lowest_layer(ws_).socket().remote_endpoint(ec).port();
     at_.socket = registry_->nextId++;
     registry_->sockets[at_.socket] = this;
     ++registry_->perAddress[at_.ip];
@@ -77,16 +87,7 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
     ++registry_->figures.opened;
     // Beast's own timers take over from the HTTP deadline.
     beast::get_lowest_layer(ws_).expires_never();
-    websocket::stream_base::timeout timeout;
-    timeout.handshake_timeout = std::chrono::seconds(settings.handshakeSeconds);
-    timeout.idle_timeout = std::chrono::seconds(settings.silenceSeconds);
-    timeout.keep_alive_pings = false;  // the client's own traffic keeps it open
-    ws_.set_option(timeout);
-    ws_.set_option(websocket::stream_base::decorator(
-        [](websocket::response_type& res) { res.set(http::field::server, "px719-server"); }));
-    ws_.read_message_max(settings.maxMessage);
-    ws_.auto_fragment(false);
-    ws_.binary(true);
+    Configure(ws_, settings);
   }
   ~WsSession() {
     registry_->sockets.erase(at_.socket);
@@ -104,11 +105,12 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
 
   void Send(const uint8_t* data, size_t size) {
     if (closed_) return;
-    if (queue_.size() >= kWsSendQueue) {
+    if (queue_.size() >= kWsSendQueue || queuedBytes_ + size > kWsSendQueueBytes) {
       Count(WsRefusal::kQueueFull);
       return;
     }
     queue_.emplace_back(data, data + size);
+    queuedBytes_ += size;
     if (queue_.size() == 1) Write();
   }
 
@@ -118,7 +120,10 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
   }
   void OnRead(beast::error_code ec) {
     if (ec) {
+      // Beast closes the socket on a frame that breaks the protocol.
+      const auto& protocol = make_error_code(websocket::error::closed).category();
       if (ec == websocket::error::message_too_big) Count(WsRefusal::kTooLarge);
+      else if (ec.category() == protocol && ec != websocket::error::closed) Count(WsRefusal::kMalformed);
       return Finish();
     }
     if (ws_.got_text()) {
@@ -137,17 +142,20 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
     ws_.async_write(asio::buffer(queue_.front()), [self = shared_from_this()](beast::error_code ec, size_t) {
       if (ec) {
         self->queue_.clear();
+        self->queuedBytes_ = 0;
         self->closed_ = true;
         return;
       }
+      self->queuedBytes_ -= self->queue_.front().size();
       self->queue_.pop_front();
       if (!self->queue_.empty() && !self->closed_) self->Write();
     });
   }
   // The socket is done: the rooms learn that its side has gone.
   void Finish() {
-    if (closed_) return;
     closed_ = true;
+    if (finished_) return;
+    finished_ = true;
     rooms_.Closed(at_, NowMs());
   }
   void Count(WsRefusal why) { ++registry_->figures.refusals[static_cast<size_t>(why)]; }
@@ -159,8 +167,10 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
   Address at_;
   beast::flat_buffer buffer_;
   std::deque<std::vector<uint8_t>> queue_;
+  size_t queuedBytes_ = 0;
   std::vector<Outgoing> scratch_;
-  bool closed_ = false;
+  bool closed_ = false;    // nothing more is sent
+  bool finished_ = false;  // the rooms were told
 };
 
 WsDoor::WsDoor(Rooms& rooms, WsSettings settings)
@@ -187,8 +197,8 @@ http::status WsDoor::Admit(const HttpRequest& req, uint32_t ip) {
   return http::status::ok;
 }
 
-void WsDoor::Open(beast::tcp_stream stream, const HttpRequest& req) {
-  std::make_shared<WsSession>(std::move(stream), rooms_, deliver_, settings_, registry_)->Start(req);
+void WsDoor::Open(beast::tcp_stream stream, const HttpRequest& req, uint32_t ip) {
+  std::make_shared<WsSession>(std::move(stream), ip, rooms_, deliver_, settings_, registry_)->Start(req);
 }
 
 void WsDoor::Send(uint64_t id, const uint8_t* data, size_t size) {
