@@ -37,7 +37,17 @@ const machines = {
       const game = await GamePage.open(browser, `${server.url}?host&frames=${kFrames}`);
       await game.page.click('#front');
       const code = (await game.waitLine(/^netplay: code /)).split(' ')[2];
-      return { code, result: () => game.waitLine(kResult, 120000), close: () => game.close(), errors: game.errors };
+      // The page shows the code and the link to send (the server has no
+      // public URL here: the page's own address with ?join=CODE).
+      await game.page.waitForSelector('#invite', { state: 'visible' });
+      assert.equal(await game.page.textContent('#invite-code'), code);
+      assert.equal(await game.page.getAttribute('#invite-link', 'href'), `${server.url}?join=${code}`);
+      const result = async () => {
+        const line = await game.waitLine(kResult, 120000);
+        assert.equal(await game.page.isHidden('#invite'), true, 'the invite is gone once the game runs');
+        return line;
+      };
+      return { code, result, close: () => game.close(), errors: game.errors };
     },
     join: async (code) => {
       const game = await GamePage.open(browser, `${server.url}?join=${code}`);
