@@ -3,7 +3,8 @@
 // one game through the server's relay and end in one digest; a join by a
 // code no game has is refused with the reason on the page's console; a
 // page hidden in the middle of a game (no animation frames) goes on
-// answering, so that its partner never loses it.
+// answering, so that its partner never loses it; a page that leaves a game
+// tells its partner.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch, GamePage, requireBuild, startGameServer, headlessGame } from './harness.mjs';
@@ -132,6 +133,26 @@ test('a page hidden in a game goes on stepping, and its partner never loses it',
   } finally {
     guest.stop();
     await host.close();
+  }
+});
+
+test('a page that leaves in the middle of a game: its partner is told, and the page goes to its main menu', async () => {
+  const host = headlessGame(['--server', server.udp, '--host', '--autopilot']);
+  const code = (await host.waitLine(/^netplay: code /)).split(' ')[2];
+  const guest = await GamePage.open(browser, `${server.url}?join=${code}`);
+  try {
+    await guest.page.click('#front');
+    await host.waitLog(/^netplay: first frame of play/);
+    await guest.frames(60);
+    // Held across frames, as a player presses it: it leaves the game, and
+    // the main menu after it does not take it for a press of its own (quit).
+    await guest.press('Escape', 10);
+    await host.waitLog(/^px719-headless: the other player left$/, 10000);
+    assert.equal(await host.exited, 1);
+    await guest.frames(30);
+  } finally {
+    host.stop();
+    await guest.close();
   }
 });
 
