@@ -18,6 +18,11 @@ mergeInto(LibraryManager.library, {
     Module['pageHidden'] = false;
     return hidden;
   },
+  px_web_take_page_shown: function () {
+    var shown = Module['pageShown'] ? 1 : 0;
+    Module['pageShown'] = false;
+    return shown;
+  },
   // One IndexedDB transaction at a time; a write during one is stored after
   // it. A failed store leaves IndexedDB as it was (the transaction aborts).
   px_web_store_settings: function () {
@@ -37,6 +42,15 @@ mergeInto(LibraryManager.library, {
         _px_web_store_settings();
       }
     });
+  },
+  // The host's invite code once the server gave it, and the server's join
+  // page for it ("" when the server has none: the page offers its own address).
+  px_web_online_code: function (code, page) {
+    if (Module['onOnlineCode']) Module['onOnlineCode'](UTF8ToString(code), UTF8ToString(page));
+  },
+  // The online game's phase: 0 connecting, 1 online, 2 a closing message, 3 offline.
+  px_web_online_phase: function (phase) {
+    if (Module['onOnlinePhase']) Module['onOnlinePhase'](phase);
   },
   // The next run's launcher needs a canvas without the last window's context.
   px_web_program_ended__deps: ['px_web_replace_canvas'],
