@@ -1,0 +1,152 @@
+// Corrections (rollbacks) per minute of a browser guest against a desktop
+// host 40 ms away each way, printed (not a test). Root only: the bench makes
+// two network namespaces of its own, "far" (px719-server and a headless
+// desktop host) and "near" (chromium), joined by px719-linkemu's two TAP
+// devices carrying every frame 40 ms late each way, and removes them at the
+// end, also when it fails or is interrupted. The machine's own interfaces,
+// routes and rules are never touched. Chromium runs in its namespace through
+// a wrapper script given to Playwright (which talks to it over a pipe).
+//   node tests/web/netns_bench.mjs [--frames N] [--delay MS]
+// The guest holds arrow keys in turn, as a player aims; the host plays by
+// its autopilot. Prints both sides' outcome lines and their rollbacks per
+// minute of play.
+import { execFileSync } from 'node:child_process';
+import { chmodSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { chromium } from 'playwright-core';
+import { requireBuild } from './harness.mjs';
+import { bin, requirePrograms, Program, startServer, startHost, parseOutcome, outcomeLine, argument } from './online_harness.mjs';
+
+const frames = argument('frames', 3600);
+const delayMs = argument('delay', 40);
+const framesPerMinute = 3600;
+const farIp = '192.0.2.1', nearIp = '192.0.2.2';
+const prefix = `pxw${process.pid}`;
+const far = `${prefix}far`, near = `${prefix}near`;
+const wrapper = join(tmpdir(), `${prefix}-chromium`);
+const dev = 'pxlink0';
+
+if (process.getuid() !== 0) {
+  console.log('browser online bench: skipped (network namespaces need root)');
+  process.exit(0);
+}
+requireBuild();
+requirePrograms('server', 'headless', 'linkemu');
+
+function ip(...args) {
+  execFileSync('ip', args, { stdio: ['ignore', 'ignore', 'pipe'] });
+}
+
+function namespaces() {
+  return execFileSync('ip', ['netns', 'list'], { encoding: 'utf8' }).split('\n').map((l) => l.split(' ')[0])
+    .filter(Boolean);
+}
+
+// Namespaces left by a bench that was killed before it could remove them.
+function removeStale() {
+  for (const ns of namespaces()) {
+    const m = /^pxw(\d+)(far|near)$/.exec(ns);
+    if (!m || Number(m[1]) === process.pid) continue;
+    try {
+      process.kill(Number(m[1]), 0);
+    } catch {
+      ip('netns', 'del', ns);
+    }
+  }
+}
+
+const programs = [];
+// Everything started in a namespace dies with the bench, however it ends.
+const inside = (ns) => ['setpriv', '--pdeathsig', 'KILL', 'ip', 'netns', 'exec', ns];
+
+async function cleanUp() {
+  for (const p of programs.reverse()) await p.stop();
+  for (const ns of [far, near]) if (namespaces().includes(ns)) ip('netns', 'del', ns);
+  rmSync(wrapper, { force: true });
+}
+
+async function makeLink() {
+  for (const ns of [far, near]) {
+    ip('netns', 'add', ns);
+    ip('-n', ns, 'link', 'set', 'lo', 'up');
+  }
+  const emu = new Program(bin.linkemu, [far, dev, near, dev, '--delay', String(delayMs)],
+    { prefix: ['setpriv', '--pdeathsig', 'KILL'] });
+  programs.push(emu);
+  await emu.waitFor(/linkemu: ready/, 5000);
+  for (const [ns, address] of [[far, farIp], [near, nearIp]]) {
+    ip('-n', ns, 'addr', 'add', `${address}/24`, 'dev', dev);
+    ip('-n', ns, 'link', 'set', dev, 'up');
+  }
+}
+
+// Holds one arrow key after another, a second each, until stopped.
+function aim(page) {
+  let on = true;
+  const keys = ['ArrowLeft', 'ArrowUp', 'ArrowRight', 'ArrowDown'];
+  const done = (async () => {
+    for (let i = 0; on; ++i) {
+      const key = keys[i % keys.length];
+      await page.keyboard.down(key);
+      await page.waitForTimeout(1000);
+      await page.keyboard.up(key);
+    }
+  })().catch(() => {});
+  return async () => { on = false; await done; };
+}
+
+async function play() {
+  const server = await startServer({ host: farIp, httpPort: 8719, udpPort: 27191, prefix: inside(far) });
+  programs.push(server);
+  const host = await startHost(server.udp, frames, { prefix: inside(far) });
+  programs.push(host);
+  writeFileSync(wrapper, `#!/bin/sh\nexec ip netns exec ${near} chromium "$@"\n`);
+  chmodSync(wrapper, 0o700);
+  const browser = await chromium.launch({ executablePath: wrapper, headless: true,
+    args: ['--no-sandbox', '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'] });
+  try {
+    const page = await browser.newPage({ viewport: { width: 1024, height: 768 } });
+    const lines = [];
+    page.on('console', (m) => lines.push(m.text()));
+    await page.goto(`${server.url}/?join=${host.code}`);
+    await page.waitForFunction(() => document.getElementById('status').textContent === 'click to start', null,
+      { timeout: 60000 });
+    await page.click('#front');
+    const deadline = Date.now() + (frames / 60 + 120) * 1000;
+    while (!lines.some((l) => /netplay: first frame of play/.test(l)) && Date.now() < deadline)
+      await page.waitForTimeout(100);
+    const stopAiming = aim(page);
+    while (!lines.some((l) => outcomeLine.test(l)) && Date.now() < deadline) await page.waitForTimeout(200);
+    await stopAiming();
+    const guest = parseOutcome(lines.find((l) => outcomeLine.test(l)) || '');
+    if (!guest) throw new Error(`the page ended no game; it said:\n${lines.join('\n')}`);
+    const hostEnd = parseOutcome((await host.waitFor(outcomeLine, 30000))[0]);
+    return { guest, host: hostEnd, joined: lines.find((l) => /first frame of play/.test(l)) };
+  } finally {
+    await browser.close();
+  }
+}
+
+const interrupted = async () => { await cleanUp(); process.exit(130); };
+process.on('SIGINT', interrupted);
+process.on('SIGTERM', interrupted);
+let failed = false;
+try {
+  removeStale();
+  await makeLink();
+  const r = await play();
+  const perMinute = (end) => (end.rollbacks * framesPerMinute / end.frames).toFixed(1);
+  console.log(`browser guest against a headless desktop host, ${delayMs} ms each way through px719-linkemu:`);
+  console.log(`  guest (browser): ${r.guest.line}`);
+  console.log(`  host (desktop):  ${r.host.line}`);
+  if (r.joined) console.log(`  ${r.joined}`);
+  console.log(`  rollbacks per minute of play: guest ${perMinute(r.guest)}, host ${perMinute(r.host)}` +
+    `; one digest: ${r.guest.digest === r.host.digest ? 'yes' : 'NO'}`);
+} catch (e) {
+  console.error(e.message);
+  failed = true;
+} finally {
+  await cleanUp();
+}
+process.exit(failed ? 1 : 0);
