@@ -4,14 +4,14 @@
 //
 //   px719-door-bench [--datagrams N] [--size BYTES] [--interval-us US]
 //
-// Starts px719-server on free ports of 127.0.0.1, makes a room of two UDP
-// sides and a room of a UDP host and a WebSocket guest with the real
-// REGISTER and JOIN, then sends N datagrams of SIZE bytes (a game's usual
-// ~100) each way through the relay, one round trip every US microseconds,
-// the two rooms taking turns in blocks so that both see the same machine.
-// Every datagram carries its send time; prints, per room, the median and
-// 99th percentile of each one-way time and of the round trip, then how much
-// the WebSocket door adds.
+// Starts px719-server on free ports of 127.0.0.1 and makes three rooms with
+// the real REGISTER and JOIN: two UDP sides (the yardstick), a UDP host with
+// a WebSocket guest (a browser joining a desktop game) and the reverse. Then
+// sends N datagrams of SIZE bytes (a game's usual ~100) each way through the
+// relay, one round trip every US microseconds, the rooms taking turns in
+// blocks so that all see the same machine. Every datagram carries its send
+// time; prints, per room, the median and 99th percentile of each one-way
+// time and of the round trip, then how much the WebSocket door adds.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -215,7 +215,7 @@ struct Samples {
 };
 
 struct Room {
-  std::string name, hostDoor, guestDoor;
+  std::string hostDoor, guestDoor;
   std::unique_ptr<Side> host, guest;
   Samples samples;
 };
@@ -270,6 +270,11 @@ struct Figure {
   double median = 0, p99 = 0;  // microseconds
 };
 
+// A room's three figures: host to guest, guest to host, round trip.
+struct Figures {
+  Figure there, back, round;
+};
+
 Figure Of(std::vector<int64_t> ns) {
   if (ns.empty()) return {};
   std::sort(ns.begin(), ns.end());
@@ -320,11 +325,13 @@ int main(int argc, char** argv) {
     ServerProcess server({PX_SERVER_BIN, "--bind", "127.0.0.1", "--udp-port", "0", "--http-port", "0",
                           "--relay-bytes-per-second", unlimited, "--relay-burst-bytes", unlimited});
     asio::io_context io;
-    Room rooms[2];
-    rooms[0] = {"UDP host, UDP guest", "udp", "udp", std::make_unique<UdpSide>(io, server.udpPort),
-                std::make_unique<UdpSide>(io, server.udpPort), {}};
-    rooms[1] = {"UDP host, WebSocket guest", "udp", "websocket", std::make_unique<UdpSide>(io, server.udpPort),
-                std::make_unique<WebSocketSide>(io, server.httpPort), {}};
+    const auto udpSide = [&] { return std::make_unique<UdpSide>(io, server.udpPort); };
+    const auto webSide = [&] { return std::make_unique<WebSocketSide>(io, server.httpPort); };
+    // The first room is the yardstick: both sides on the UDP door.
+    std::vector<Room> rooms;
+    rooms.push_back({"udp", "udp", udpSide(), udpSide(), {}});
+    rooms.push_back({"udp", "websocket", udpSide(), webSide(), {}});
+    rooms.push_back({"websocket", "udp", webSide(), udpSide(), {}});
     uint64_t nonce = 1;
     for (Room& r : rooms) Pair(r, nonce += 2);
 
@@ -342,21 +349,24 @@ int main(int argc, char** argv) {
 
     std::printf("px719-server relay on 127.0.0.1: %d round trips per room of %zu-byte datagrams, one every %d us\n",
                 o.datagrams, o.size, o.intervalUs);
-    Figure oneWay[2], back[2], round[2];
-    for (int k = 0; k < 2; ++k) {
-      const Room& r = rooms[k];
-      oneWay[k] = Of(r.samples.hostToGuest);
-      back[k] = Of(r.samples.guestToHost);
-      round[k] = Of(r.samples.roundTrip);
-      std::printf("%s (%zu samples)\n", r.name.c_str(), r.samples.roundTrip.size());
-      PrintRow(("one way " + r.hostDoor + " -> " + r.guestDoor).c_str(), oneWay[k]);
-      PrintRow(("one way " + r.guestDoor + " -> " + r.hostDoor).c_str(), back[k]);
-      PrintRow("round trip", round[k]);
+    std::vector<Figures> figures;
+    for (const Room& r : rooms) {
+      figures.push_back({Of(r.samples.hostToGuest), Of(r.samples.guestToHost), Of(r.samples.roundTrip)});
+      std::printf("host on %s, guest on %s (%zu samples)\n", r.hostDoor.c_str(), r.guestDoor.c_str(),
+                  r.samples.roundTrip.size());
+      PrintRow(("one way " + r.hostDoor + " -> " + r.guestDoor).c_str(), figures.back().there);
+      PrintRow(("one way " + r.guestDoor + " -> " + r.hostDoor).c_str(), figures.back().back);
+      PrintRow("round trip", figures.back().round);
     }
-    std::printf("added by the WebSocket door\n");
-    PrintDifference("one way, to the browser", oneWay[1], oneWay[0]);
-    PrintDifference("one way, from the browser", back[1], back[0]);
-    PrintDifference("round trip", round[1], round[0]);
+    for (size_t k = 1; k < rooms.size(); ++k) {
+      std::printf("added by the WebSocket door, host on %s, guest on %s\n", rooms[k].hostDoor.c_str(),
+                  rooms[k].guestDoor.c_str());
+      PrintDifference(("one way " + rooms[k].hostDoor + " -> " + rooms[k].guestDoor).c_str(), figures[k].there,
+                      figures[0].there);
+      PrintDifference(("one way " + rooms[k].guestDoor + " -> " + rooms[k].hostDoor).c_str(), figures[k].back,
+                      figures[0].back);
+      PrintDifference("round trip", figures[k].round, figures[0].round);
+    }
     if (lost) std::printf("lost or out of order: %d round trips (not counted)\n", lost);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "px719-door-bench: %s\n", e.what());
