@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   boost::beast::error_code ec;
   parser.put(boost::asio::buffer(data, size), ec);
   if (ec || !parser.is_done()) return 0;
-  const HttpResponse res = Route(parser.get(), settings, rooms);
+  const HttpResponse res = Route(parser.get(), settings, rooms, WsFigures{});
   FUZZ_CHECK(res.has_content_length());
   if (res.result() == http::status::ok && res.body().find("<script") != std::string::npos) FUZZ_CHECK(false);
   return 0;

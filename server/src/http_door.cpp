@@ -3,6 +3,7 @@
 #include "options.h"
 
 #include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
 #include <memory>
 
 namespace px::server {
@@ -27,27 +28,68 @@ HttpResponse Text(const HttpRequest& req, http::status status, const std::string
   res.keep_alive(req.keep_alive());
   res.body() = std::move(body);
   res.prepare_payload();
+  if (req.method() == http::verb::head) res.body().clear();  // the length stays
   return res;
 }
 
+std::string HtmlEscape(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
 std::string JoinPage(const rendezvous::Code& code, const HttpSettings& s) {
-  const std::string shown = rendezvous::FormatCode(code);
+  const std::string shown = HtmlEscape(rendezvous::FormatCode(code));
   std::string server = UrlHost(s.publicUrl);
   if (s.udpPort != 27191) server += ":" + std::to_string(s.udpPort);
+  server = HtmlEscape(server);
   const std::string link = "px719://" + server + "/join/" + shown;
-  // Every piece is from the code's alphabet or the checked --public-url host.
+  // The code is from its alphabet and the host from the checked
+  // --public-url; both are escaped all the same.
   return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
          "<meta name=\"viewport\" content=\"width=device-width\"><title>Join PX-719 game " + shown +
-         "</title></head>\n<body><h1>Join game " + shown + "</h1>\n"
-         "<p><a href=\"" + link + "\">Open in the installed game</a></p>\n"
+         "</title>\n<style>body{font-family:sans-serif;max-width:36em;margin:2em auto;padding:0 1em}"
+         ".button{display:inline-block;margin:0 1em 1em 0;padding:.8em 1.4em;border-radius:6px;"
+         "background:#1d4f91;color:#fff;text-decoration:none;font-weight:bold}"
+         ".button.second{background:#555}</style></head>\n"
+         "<body><h1>Join game " + shown + "</h1>\n"
+         "<p><a class=\"button\" href=\"/?join=" + shown + "\">Play here in the browser</a>"
+         "<a class=\"button second\" href=\"" + link + "\">Open in the installed game</a></p>\n"
          "<p>Or start the game from a terminal:</p>\n<pre>px719 --server " + server + " --join " + shown +
          "</pre>\n<p>The code works while the host waits for you.</p></body></html>\n";
 }
 
+// The answer for a file of the web root.
+template <class Body>
+http::response<Body> FileHeaders(const HttpRequest& req, const StaticFile& f) {
+  http::response<Body> res{f.status, req.version()};
+  res.set(http::field::server, "px719-server");
+  res.set(http::field::etag, f.etag);
+  res.set(http::field::cache_control, f.cacheControl);
+  if (f.vary) res.set(http::field::vary, "Accept-Encoding");
+  if (f.status == http::status::ok) {
+    res.set(http::field::content_type, f.contentType);
+    res.set("X-Content-Type-Options", "nosniff");
+    if (f.gzip) res.set(http::field::content_encoding, "gzip");
+  }
+  res.keep_alive(req.keep_alive());
+  return res;
+}
+
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(tcp::socket socket, const HttpSettings& settings, const Rooms& rooms, std::shared_ptr<int> open)
-      : stream_(std::move(socket)), settings_(settings), rooms_(rooms), open_(std::move(open)) {
+  Session(tcp::socket socket, const HttpSettings& settings, const Rooms& rooms, WsDoor& ws, const WebRoot& web,
+          std::shared_ptr<int> open)
+      : stream_(std::move(socket)), settings_(settings), rooms_(rooms), ws_(ws), web_(web), open_(std::move(open)) {
     ++*open_;
   }
   ~Session() { --*open_; }
@@ -75,12 +117,57 @@ class Session : public std::enable_shared_from_this<Session> {
       return;
     }
     const HttpRequest req = parser_->release();
-    Reply(Route(req, settings_, rooms_), req.keep_alive());
+    const std::string target(req.target());
+    const std::string path = target.substr(0, target.find('?'));
+    if (path == "/ws") return Upgrade(req);
+    if (IsPage(target)) return Reply(Route(req, settings_, rooms_, ws_.Figures()), req.keep_alive());
+    ServeFile(req);
   }
-  void Reply(HttpResponse res, bool again) {
-    res_ = std::make_shared<HttpResponse>(std::move(res));
-    res_->keep_alive(again);
-    http::async_write(stream_, *res_, [self = shared_from_this(), again](beast::error_code ec, size_t) {
+  void Upgrade(const HttpRequest& req) {
+    if (!beast::websocket::is_upgrade(req)) {
+      ws_.CountRefusal(WsRefusal::kNotUpgrade);
+      return Reply(Text(req, http::status::bad_request, "text/plain", "a WebSocket upgrade only\n"), false);
+    }
+    beast::error_code ec;
+    const auto remote = stream_.socket().remote_endpoint(ec);
+    if (ec) return Close();
+    const uint32_t ip = remote.address().is_v4() ? remote.address().to_v4().to_uint() : 0;
+    const http::status status = ws_.Admit(req, ip);
+    if (status != http::status::ok) return Reply(Text(req, status, "text/plain", "refused\n"), false);
+    ws_.Open(std::move(stream_), req);
+  }
+  void ServeFile(const HttpRequest& req) {
+    const StaticFile f = web_.Find(req);
+    switch (f.status) {
+      case http::status::ok: break;
+      case http::status::not_modified:
+        return Reply(FileHeaders<http::empty_body>(req, f), req.keep_alive());
+      case http::status::method_not_allowed:
+        return Reply(Text(req, f.status, "text/plain", "GET or HEAD only\n"), req.keep_alive());
+      case http::status::bad_request:
+        return Reply(Text(req, f.status, "text/plain", "bad path\n"), false);
+      default:
+        return Reply(Text(req, http::status::not_found, "text/plain", "not found\n"), req.keep_alive());
+    }
+    if (req.method() == http::verb::head) {
+      auto res = FileHeaders<http::empty_body>(req, f);
+      res.content_length(f.size);
+      return Reply(std::move(res), req.keep_alive());
+    }
+    auto res = FileHeaders<http::file_body>(req, f);
+    beast::error_code ec;
+    res.body().open(f.path.c_str(), beast::file_mode::scan, ec);
+    if (ec) return Reply(Text(req, http::status::not_found, "text/plain", "not found\n"), req.keep_alive());
+    res.prepare_payload();
+    Reply(std::move(res), req.keep_alive());
+  }
+  template <class Body>
+  void Reply(http::response<Body> res, bool again) {
+    auto held = std::make_shared<http::response<Body>>(std::move(res));
+    held->keep_alive(again);
+    // A file goes out in pieces; the deadline covers each of them.
+    stream_.expires_after(std::chrono::seconds(settings_.timeoutSeconds));
+    http::async_write(stream_, *held, [self = shared_from_this(), held, again](beast::error_code ec, size_t) {
       if (ec || !again) {
         self->Close();
         return;
@@ -97,15 +184,16 @@ class Session : public std::enable_shared_from_this<Session> {
   beast::tcp_stream stream_;
   beast::flat_buffer buffer_{kHeaderLimit + kBodyLimit};
   std::optional<http::request_parser<http::string_body>> parser_;
-  std::shared_ptr<HttpResponse> res_;
   const HttpSettings& settings_;
   const Rooms& rooms_;
+  WsDoor& ws_;
+  const WebRoot& web_;
   std::shared_ptr<int> open_;
 };
 
 }  // namespace
 
-std::string StatsText(const Figures& f) {
+std::string StatsText(const Figures& f, const WsFigures& ws) {
   std::string s;
   auto line = [&s](const std::string& l) { s += l + "\n"; };
   line("# HELP px719_rooms Rooms by state.");
@@ -129,15 +217,28 @@ std::string StatsText(const Figures& f) {
   line("# TYPE px719_refusals_total counter");
   for (int k = 1; k < kRefusalKinds; ++k)
     line("px719_refusals_total{reason=\"" + std::string(RefusalName(k)) + "\"} " + std::to_string(f.refusals[static_cast<size_t>(k)]));
+  line("# HELP px719_websockets WebSockets open at /ws.");
+  line("# TYPE px719_websockets gauge");
+  line("px719_websockets " + std::to_string(ws.open));
+  line("# HELP px719_websockets_opened_total WebSockets opened since the start.");
+  line("# TYPE px719_websockets_opened_total counter");
+  line("px719_websockets_opened_total " + std::to_string(ws.opened));
+  line("# HELP px719_websocket_refusals_total Upgrades refused, sockets closed and messages dropped at /ws, by reason.");
+  line("# TYPE px719_websocket_refusals_total counter");
+  for (int k = 0; k < kWsRefusalKinds; ++k)
+    line("px719_websocket_refusals_total{reason=\"" + std::string(WsRefusalName(k)) + "\"} " +
+         std::to_string(ws.refusals[static_cast<size_t>(k)]));
   return s;
 }
 
-HttpResponse Route(const HttpRequest& req, const HttpSettings& settings, const Rooms& rooms) {
-  if (req.method() != http::verb::get)
-    return Text(req, http::status::method_not_allowed, "text/plain", "GET only\n");
+bool IsPage(const std::string& target) { return target == "/stats" || target.rfind("/join/", 0) == 0; }
+
+HttpResponse Route(const HttpRequest& req, const HttpSettings& settings, const Rooms& rooms, const WsFigures& ws) {
+  if (req.method() != http::verb::get && req.method() != http::verb::head)
+    return Text(req, http::status::method_not_allowed, "text/plain", "GET or HEAD only\n");
   const std::string target(req.target());
   if (target == "/stats")
-    return Text(req, http::status::ok, "text/plain; version=0.0.4", StatsText(rooms.Snapshot()));
+    return Text(req, http::status::ok, "text/plain; version=0.0.4", StatsText(rooms.Snapshot(), ws));
   const std::string joinPrefix = "/join/";
   if (target.rfind(joinPrefix, 0) == 0) {
     const auto code = rendezvous::ParseCode(target.substr(joinPrefix.size()));
@@ -147,8 +248,9 @@ HttpResponse Route(const HttpRequest& req, const HttpSettings& settings, const R
   return Text(req, http::status::not_found, "text/plain", "not found\n");
 }
 
-HttpDoor::HttpDoor(asio::io_context& io, const tcp::endpoint& at, HttpSettings settings, const Rooms& rooms)
-    : acceptor_(io, at), retry_(io), settings_(std::move(settings)), rooms_(rooms) {
+HttpDoor::HttpDoor(asio::io_context& io, const tcp::endpoint& at, HttpSettings settings, const Rooms& rooms,
+                   WsDoor& ws, const WebRoot& web)
+    : acceptor_(io, at), retry_(io), settings_(std::move(settings)), rooms_(rooms), ws_(ws), web_(web) {
   Accept();
 }
 
@@ -162,7 +264,7 @@ void HttpDoor::Accept() {
       });
       return;
     }
-    if (*open_ < kMaxConnections) std::make_shared<Session>(std::move(socket), settings_, rooms_, open_)->Start();
+    if (*open_ < kMaxConnections) std::make_shared<Session>(std::move(socket), settings_, rooms_, ws_, web_, open_)->Start();
     Accept();
   });
 }

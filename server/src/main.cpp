@@ -10,6 +10,8 @@
 #include "rooms.h"
 #include "secure_random.h"
 #include "udp_door.h"
+#include "web_root.h"
+#include "ws_door.h"
 
 namespace asio = boost::asio;
 using namespace px::server;
@@ -29,7 +31,7 @@ void Sweep(asio::steady_timer& timer, Rooms& rooms) {
 
 // This server's UDP door for other servers' guests: --relay-address, else
 // the --bind address when it names one.
-bool RelayAddress(const Options& o, const asio::ip::address_v4& bind, uint16_t udpPort, Address& out) {
+bool RelayAddress(const Options& o, const asio::ip::address_v4& bind, uint16_t udpPort, px::rendezvous::Address& out) {
   std::string ip = o.relayAddress;
   uint16_t port = udpPort;
   const size_t colon = ip.find(':');
@@ -80,26 +82,42 @@ int main(int argc, char** argv) {
     const auto bindAddress = asio::ip::make_address_v4(options.bind);
     Rooms rooms(options.limits, SecureRandom, options.verbose ? Rooms::Log(LogLine) : nullptr);
     UdpDoor udp(io, {bindAddress, options.udpPort}, rooms);
+    WsSettings ws;
+    ws.maxMessage = options.limits.maxRelayDatagram;
+    ws.handshakeSeconds = options.httpTimeoutSeconds;
+    ws.silenceSeconds = options.limits.silenceSeconds;
+    ws.perAddress = options.wsPerAddress;
+    ws.maxSockets = options.maxWebSockets;
+    ws.publicUrl = options.publicUrl;
+    WsDoor wsDoor(rooms, ws);
+    // The relay sends to a side through its own door, whichever door the datagram came by.
+    const Deliver deliver = [&udp, &wsDoor](const Address& to, const uint8_t* data, size_t size) {
+      if (to.WebSocket()) wsDoor.Send(to.socket, data, size);
+      else udp.SendTo(to, data, size);
+    };
+    udp.SetDeliver(deliver);
+    wsDoor.SetDeliver(deliver);
+    const WebRoot web(options.webRoot.empty() ? DefaultWebRoot() : options.webRoot);
     HttpSettings http;
     http.udpPort = udp.Port();
     http.timeoutSeconds = options.httpTimeoutSeconds;
-    HttpDoor httpDoor(io, {bindAddress, options.httpPort}, http, rooms);
+    HttpDoor httpDoor(io, {bindAddress, options.httpPort}, http, rooms, wsDoor, web);
     http.publicUrl = options.publicUrl.empty() ? "http://localhost:" + std::to_string(httpDoor.Port())
                                                : options.publicUrl;
     httpDoor.SetPublicUrl(http.publicUrl);
     std::unique_ptr<RedisDirectory> directory;
     if (!options.redis.empty()) {
-      Address self;
+      px::rendezvous::Address self;
       if (!RelayAddress(options, bindAddress, udp.Port(), self)) {
         std::cerr << "px719-server: with --redis, --relay-address IP[:PORT] names this server's UDP door as "
                      "players reach it\n";
         return 2;
       }
       directory = std::make_unique<RedisDirectory>(
-          io, redisUrl, self, options.limits, [&rooms, &udp](const Address& from, uint64_t nonce, const Elsewhere& where) {
+          io, redisUrl, self, options.limits, [&rooms, &deliver](const Address& from, uint64_t nonce, const Elsewhere& where) {
             std::vector<Outgoing> out;
             rooms.JoinElsewhere(from, nonce, where, NowMs(), out);
-            for (const Outgoing& o : out) udp.SendTo(o.to, o.bytes.data(), o.bytes.size());
+            for (const Outgoing& o : out) deliver(o.to, o.bytes.data(), o.bytes.size());
           });
       rooms.SetDirectory(directory.get());
     }

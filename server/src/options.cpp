@@ -58,6 +58,10 @@ const std::vector<IntOption>& IntOptions() {
        [](Options& o, long v) { o.limits.silenceSeconds = static_cast<int>(v); }, [](const Options& o) { return long{o.limits.silenceSeconds}; }},
       {"--http-timeout", "seconds an HTTP client has to send its request", 1, 600,
        [](Options& o, long v) { o.httpTimeoutSeconds = static_cast<int>(v); }, [](const Options& o) { return long{o.httpTimeoutSeconds}; }},
+      {"--ws-per-address", "WebSockets one IP address may hold open at /ws", 1, 100000,
+       [](Options& o, long v) { o.wsPerAddress = static_cast<int>(v); }, [](const Options& o) { return long{o.wsPerAddress}; }},
+      {"--max-websockets", "WebSockets open at once", 1, 1000000,
+       [](Options& o, long v) { o.maxWebSockets = static_cast<int>(v); }, [](const Options& o) { return long{o.maxWebSockets}; }},
   };
   return table;
 }
@@ -87,6 +91,9 @@ std::string HelpText() {
       "  --relay-address IP[:PORT] this server's UDP address as players reach it, which\n"
       "                           other servers send guests to (with --redis; default:\n"
       "                           the --bind address and the UDP port)\n"
+      "  --web-root DIR           the web build served at / on the HTTP port (default:\n"
+      "                           ../share/px719/web beside the executable, that is\n"
+      "                           /usr/share/px719/web when installed)\n"
       "  --verbose                one log line per room event\n"
       "  --help                   this text\n\n"
       "Ports and limits (defaults in brackets):\n";
@@ -124,6 +131,8 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options, st
       options.redis = value;
     } else if (arg == "--relay-address") {
       options.relayAddress = value;
+    } else if (arg == "--web-root") {
+      options.webRoot = value;
     } else {
       bool known = false;
       for (const IntOption& o : IntOptions()) {

@@ -17,6 +17,9 @@ struct Options {
   std::string relayAddress;  // IP[:PORT]: this server's UDP door as players reach it (with --redis)
   bool verbose = false;
   int httpTimeoutSeconds = 10;
+  std::string webRoot;  // empty: DefaultWebRoot()
+  int wsPerAddress = 8;
+  int maxWebSockets = 10000;
   Limits limits;
 };
 

@@ -14,7 +14,7 @@ constexpr auto kReconnectPause = std::chrono::seconds(1);
 
 std::string CodeText(const rv::Code& c) { return std::string(c.begin(), c.end()); }
 
-bool ParseAddress(const std::string& text, Address& out) {
+bool ParseAddress(const std::string& text, rv::Address& out) {
   unsigned a, b, c, d, port;
   char tail;
   if (std::sscanf(text.c_str(), "%u.%u.%u.%u:%u%c", &a, &b, &c, &d, &port, &tail) != 5) return false;
@@ -44,7 +44,7 @@ bool ParseRedisUrl(const std::string& url, RedisUrl& out) {
   return true;
 }
 
-RedisDirectory::RedisDirectory(boost::asio::io_context& io, RedisUrl url, Address self, const Limits& limits,
+RedisDirectory::RedisDirectory(boost::asio::io_context& io, RedisUrl url, rv::Address self, const Limits& limits,
                                Answer answer)
     : io_(io), url_(std::move(url)), self_(self), limits_(limits), answer_(std::move(answer)),
       worker_([this] { Run(); }) {}

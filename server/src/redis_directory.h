@@ -33,7 +33,7 @@ class RedisDirectory : public Directory {
   using Answer = std::function<void(const Address& from, uint64_t nonce, const Elsewhere& where)>;
   // `self` is this server's UDP address as players reach it; `answer` runs
   // on the io_context's thread.
-  RedisDirectory(boost::asio::io_context& io, RedisUrl url, Address self, const Limits& limits, Answer answer);
+  RedisDirectory(boost::asio::io_context& io, RedisUrl url, rendezvous::Address self, const Limits& limits, Answer answer);
   ~RedisDirectory() override;
 
   void Made(const rendezvous::Code& code) override;
@@ -50,7 +50,7 @@ class RedisDirectory : public Directory {
 
   boost::asio::io_context& io_;
   RedisUrl url_;
-  Address self_;
+  rendezvous::Address self_;
   Limits limits_;
   Answer answer_;
   redisContext* context_ = nullptr;

@@ -12,7 +12,11 @@ constexpr int64_t kExpiredMemoryMs = 60 * 60 * 1000;
 constexpr size_t kExpiredMemoryMax = 200000;
 constexpr uint8_t kRefreshSeconds = 15;
 
-uint64_t AddressKey(const Address& a) { return static_cast<uint64_t>(a.ip) << 16 | a.port; }
+// A UDP side by its IP address and port (48 bits), a WebSocket by its id
+// with the top bit set.
+uint64_t AddressKey(const Address& a) {
+  return a.WebSocket() ? uint64_t{1} << 63 | a.socket : static_cast<uint64_t>(a.ip) << 16 | a.port;
+}
 
 uint64_t CodeKey(const rv::Code& c) {
   uint64_t k = 0;
@@ -24,6 +28,10 @@ std::string TokenKey(const rv::Token& t) { return std::string(t.begin(), t.end()
 
 }  // namespace
 
+std::string ToString(const Address& a) {
+  return rv::ToString(a.Wire()) + (a.WebSocket() ? " websocket " + std::to_string(a.socket) : "");
+}
+
 const char* RefusalName(int kind) {
   switch (kind) {
     case static_cast<int>(Drop::kRelayRate): return "relay_rate";
@@ -31,6 +39,17 @@ const char* RefusalName(int kind) {
     case static_cast<int>(Drop::kUnknownSender): return "unknown_sender";
     default: return rv::ReasonName(static_cast<rv::Reason>(kind));
   }
+}
+
+void TakeDatagram(Rooms& rooms, const Address& from, const uint8_t* data, size_t size, int64_t nowMs,
+                  std::vector<Outgoing>& scratch, const Deliver& deliver) {
+  if (!rv::IsRendezvous(data, size)) {
+    if (const Address* to = rooms.Relay(from, size, nowMs)) deliver(*to, data, size);
+    return;
+  }
+  scratch.clear();
+  rooms.Handle(from, data, size, nowMs, scratch);
+  for (const Outgoing& o : scratch) deliver(o.to, o.bytes.data(), o.bytes.size());
 }
 
 Rooms::Rooms(const Limits& limits, RandomFill random, Log log)
@@ -86,7 +105,7 @@ void Rooms::Handle(const Address& from, const uint8_t* data, size_t size, int64_
 void Rooms::Refuse(const Address& to, uint64_t nonce, rv::Reason r, std::vector<Outgoing>& out) {
   ++refusals_[static_cast<size_t>(r)];
   out.push_back({to, rv::Encode(rv::Refused{nonce, r})});
-  if (log_) log_("refused " + rv::ToString(to) + " " + rv::ReasonName(r));
+  if (log_) log_("refused " + ToString(to) + " " + rv::ReasonName(r));
 }
 
 Rooms::AddressRecord* Rooms::Record(uint32_t ip, int64_t now) {
@@ -131,7 +150,7 @@ void Rooms::SendRegistered(const Room& room, std::vector<Outgoing>& out) const {
   r.nonce = room.host.nonce;
   r.code = room.code;
   r.token = room.host.token;
-  r.publicAddress = room.host.addr;
+  r.publicAddress = room.host.addr.Wire();
   r.refreshSeconds = kRefreshSeconds;
   r.publicUrl = publicUrl_;
   out.push_back({room.host.addr, rv::Encode(r)});
@@ -145,8 +164,12 @@ void Rooms::SendIntro(const Room& room, rv::Role to, std::vector<Outgoing>& out)
   intro.role = to;
   intro.token = me.token;
   intro.punchKey = room.punchKey;
-  intro.peerPublic = peer.addr;
-  intro.peerLocals = peer.locals;
+  // A WebSocket cannot be punched to: both sides take the relay at once
+  // when the introduction names no address.
+  if (!me.addr.WebSocket() && !peer.addr.WebSocket()) {
+    intro.peerPublic = peer.addr.Wire();
+    intro.peerLocals = peer.locals;
+  }
   out.push_back({me.addr, rv::Encode(intro)});
 }
 
@@ -192,7 +215,7 @@ void Rooms::OnRegister(const Address& from, const rv::Register& m, int64_t now, 
   ++roomsMade_;
   SendRegistered(room, out);
   if (directory_) directory_->Made(room.code);
-  LogEvent(room, "registered by " + rv::ToString(from));
+  LogEvent(room, "registered by " + ToString(from));
 }
 
 void Rooms::OnJoin(const Address& from, const rv::Join& m, int64_t now, std::vector<Outgoing>& out) {
@@ -243,7 +266,7 @@ void Rooms::OnJoin(const Address& from, const rv::Join& m, int64_t now, std::vec
   byAddress_[AddressKey(from)] = {id, rv::Role::kGuest};
   SendIntro(*room, rv::Role::kGuest, out);
   SendIntro(*room, rv::Role::kHost, out);
-  LogEvent(*room, "joined by " + rv::ToString(from));
+  LogEvent(*room, "joined by " + ToString(from));
 }
 
 void Rooms::RefuseUnknown(const Address& from, uint64_t nonce, const rv::Code& code, int64_t now,
@@ -261,8 +284,13 @@ void Rooms::JoinElsewhere(const Address& from, uint64_t nonce, const Elsewhere& 
                           std::vector<Outgoing>& out) {
   switch (where.kind) {
     case Elsewhere::kOnServer:
+      // A browser cannot follow a redirect to another server's UDP door.
+      if (from.WebSocket()) {
+        Refuse(from, nonce, rv::Reason::kOtherServer, out);
+        return;
+      }
       out.push_back({from, rv::Encode(rv::Redirect{nonce, where.server})});
-      if (log_) log_("redirected " + rv::ToString(from) + " to " + rv::ToString(where.server));
+      if (log_) log_("redirected " + ToString(from) + " to " + rv::ToString(where.server));
       return;
     case Elsewhere::kExpired:
       Refuse(from, nonce, rv::Reason::kCodeExpired, out);
@@ -297,7 +325,7 @@ void Rooms::OnKeepAlive(const Address& from, const rv::KeepAlive& m, int64_t now
       const auto last = byHostAddress_.find(AddressKey(side.addr));
       if (last != byHostAddress_.end() && last->second == seat->second.room) byHostAddress_.erase(last);
     }
-    LogEvent(room, "moved from " + rv::ToString(side.addr) + " to " + rv::ToString(from));
+    LogEvent(room, "moved from " + ToString(side.addr) + " to " + ToString(from));
     side.addr = from;
   }
   side.heardMs = now;
@@ -315,15 +343,28 @@ void Rooms::OnKeepAlive(const Address& from, const rv::KeepAlive& m, int64_t now
 
 void Rooms::OnLeave(const rv::Leave& m, int64_t now) {
   const auto seat = byToken_.find(TokenKey(m.token));
-  if (seat == byToken_.end()) return;
-  const uint64_t id = seat->second.room;
-  Room& room = rooms_.at(id);
-  (seat->second.role == rv::Role::kHost ? room.host : room.guest).left = true;
+  if (seat != byToken_.end()) SideLeft(seat->second, now);
+}
+
+void Rooms::SideLeft(const Seat& seat, int64_t now) {
+  Room& room = rooms_.at(seat.room);
+  (seat.role == rv::Role::kHost ? room.host : room.guest).left = true;
   if (!room.paired || (room.host.left && room.guest.left)) {
-    End(id, "left");
+    End(seat.room, "left");
     return;
   }
   Sweep(now);
+}
+
+void Rooms::Closed(const Address& socket, int64_t nowMs) {
+  const auto playing = byAddress_.find(AddressKey(socket));
+  if (playing != byAddress_.end()) {
+    const Seat seat = playing->second;
+    SideLeft(seat, nowMs);
+    return;
+  }
+  const auto waiting = byHostAddress_.find(AddressKey(socket));
+  if (waiting != byHostAddress_.end()) End(waiting->second, "host closed");
 }
 
 void Rooms::Sweep(int64_t nowMs) {

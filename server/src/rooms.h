@@ -1,6 +1,6 @@
 // The rendezvous and relay logic, free of sockets: rooms, codes, tokens,
-// per-address limits. The UDP door hands it each datagram with its source
-// address and the time, and sends what it returns.
+// per-address limits. The doors (UDP, WebSocket) hand it each datagram with
+// its source and the time, and send what it returns.
 #pragma once
 
 #include <array>
@@ -16,12 +16,28 @@
 
 namespace px::server {
 
-using rendezvous::Address;
+// A side as the rooms know it: the IP address and port it is seen at, and
+// the socket it speaks through: 0 for the UDP door, else the id of one
+// WebSocket. Each WebSocket is a side of its own; the per-address limits
+// count by `ip` through either door.
+struct Address {
+  uint32_t ip = 0;
+  uint16_t port = 0;
+  uint64_t socket = 0;
+  bool operator==(const Address& o) const { return ip == o.ip && port == o.port && socket == o.socket; }
+  bool operator!=(const Address& o) const { return !(*this == o); }
+  bool WebSocket() const { return socket != 0; }
+  // As the protocol's messages carry it.
+  rendezvous::Address Wire() const { return {ip, port}; }
+};
+std::string ToString(const Address& a);
 
 struct Outgoing {
   Address to;
   std::vector<uint8_t> bytes;
 };
+// Puts a datagram on the door `to` belongs to.
+using Deliver = std::function<void(const Address& to, const uint8_t* data, size_t size)>;
 
 // Refusals counted in /stats: the protocol's reasons (1-based) and the
 // relay's silent drops after them.
@@ -51,8 +67,15 @@ class Directory {
 // What the directory knows of a code this server does not hold.
 struct Elsewhere {
   enum Kind { kUnknown, kExpired, kOnServer, kThrottled, kBusy } kind = kUnknown;
-  Address server;
+  rendezvous::Address server;  // its UDP door
 };
+
+class Rooms;
+// One datagram from a side, through either door: a rendezvous message goes
+// to the rooms' logic and its replies out; anything else is the game's,
+// forwarded by the relay as it is. `scratch` is reused between calls.
+void TakeDatagram(Rooms& rooms, const Address& from, const uint8_t* data, size_t size, int64_t nowMs,
+                  std::vector<Outgoing>& scratch, const Deliver& deliver);
 
 class Rooms {
  public:
@@ -70,6 +93,8 @@ class Rooms {
   // A rendezvous datagram: the replies are appended to `out`.
   void Handle(const Address& from, const uint8_t* data, size_t size, int64_t nowMs,
               std::vector<Outgoing>& out);
+  // A WebSocket closed: its waiting room ends, its side of a game has left.
+  void Closed(const Address& socket, int64_t nowMs);
   // Ends the rooms that are idle and forgets idle per-address records.
   void Sweep(int64_t nowMs);
   // The directory's answer for a JOIN this server could not place.
@@ -85,7 +110,7 @@ class Rooms {
   struct Side {
     Address addr;
     rendezvous::Token token{};
-    std::vector<Address> locals;
+    std::vector<rendezvous::Address> locals;
     uint64_t nonce = 0;
     int64_t heardMs = 0;
     rendezvous::PathReport path = rendezvous::PathReport::kWaiting;
@@ -112,6 +137,7 @@ class Rooms {
   void OnJoin(const Address& from, const rendezvous::Join& m, int64_t now, std::vector<Outgoing>& out);
   void OnKeepAlive(const Address& from, const rendezvous::KeepAlive& m, int64_t now, std::vector<Outgoing>& out);
   void OnLeave(const rendezvous::Leave& m, int64_t now);
+  void SideLeft(const Seat& seat, int64_t now);
   void RefuseUnknown(const Address& from, uint64_t nonce, const rendezvous::Code& code, int64_t now,
                      std::vector<Outgoing>& out);
   void Refuse(const Address& to, uint64_t nonce, rendezvous::Reason r, std::vector<Outgoing>& out);

@@ -29,7 +29,10 @@ Address ToAddress(const udp::endpoint& e) {
   return a;
 }
 
-UdpDoor::UdpDoor(asio::io_context& io, const udp::endpoint& at, Rooms& rooms) : socket_(io, at), rooms_(rooms) {
+UdpDoor::UdpDoor(asio::io_context& io, const udp::endpoint& at, Rooms& rooms)
+    : socket_(io, at), rooms_(rooms), deliver_([this](const Address& to, const uint8_t* data, size_t size) {
+        SendTo(to, data, size);
+      }) {
   socket_.non_blocking(true);
   // Room for bursts of many rooms at once: past the system's cap where
   // allowed (SO_RCVBUFFORCE needs CAP_NET_ADMIN), else up to it.
@@ -56,14 +59,7 @@ void UdpDoor::Drain() {
     const size_t n = socket_.receive_from(asio::buffer(buffer_), sender, 0, ec);
     if (ec == asio::error::would_block) return;
     if (ec) continue;  // e.g. an ICMP error for an earlier send
-    const Address from = ToAddress(sender);
-    if (!rendezvous::IsRendezvous(buffer_.data(), n)) {
-      if (const Address* to = rooms_.Relay(from, n, now)) SendTo(*to, buffer_.data(), n);
-      continue;
-    }
-    out_.clear();
-    rooms_.Handle(from, buffer_.data(), n, now, out_);
-    for (const Outgoing& o : out_) SendTo(o.to, o.bytes.data(), o.bytes.size());
+    TakeDatagram(rooms_, ToAddress(sender), buffer_.data(), n, now, out_, deliver_);
   }
 }
 

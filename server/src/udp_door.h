@@ -1,6 +1,6 @@
-// The UDP door: one socket for rendezvous and relay. Game datagrams from a
-// paired room's address are forwarded as they are; rendezvous datagrams go
-// to the rooms' logic.
+// The UDP door: one socket for rendezvous and relay. Each datagram goes to
+// TakeDatagram; what it sends goes out through `deliver`, to this door or
+// the WebSocket door.
 #pragma once
 
 #include <boost/asio.hpp>
@@ -17,6 +17,7 @@ class UdpDoor {
   UdpDoor(boost::asio::io_context& io, const boost::asio::ip::udp::endpoint& at, Rooms& rooms);
   uint16_t Port() const { return socket_.local_endpoint().port(); }
   void SendTo(const Address& to, const uint8_t* data, size_t size);
+  void SetDeliver(Deliver deliver) { deliver_ = std::move(deliver); }
 
  private:
   void Arm();
@@ -26,6 +27,7 @@ class UdpDoor {
   Rooms& rooms_;
   std::array<uint8_t, 65536> buffer_{};
   std::vector<Outgoing> out_;
+  Deliver deliver_;
 };
 
 // Milliseconds of the steady clock.

@@ -317,6 +317,7 @@ const char* ReasonName(Reason r) {
     case Reason::kMalformed: return "malformed";
     case Reason::kVersion: return "version";
     case Reason::kUnknownRoom: return "unknown_room";
+    case Reason::kOtherServer: return "other_server";
   }
   return "unknown";
 }

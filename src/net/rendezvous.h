@@ -58,8 +58,11 @@ enum class Reason : uint8_t {
   kMalformed = 8,
   kVersion = 9,
   kUnknownRoom = 10,
+  // The room lives on another server and the guest cannot be sent there
+  // (a browser speaks to the server that served its page only).
+  kOtherServer = 11,
 };
-inline constexpr int kReasonCount = 11;  // 1-based, 0 unused
+inline constexpr int kReasonCount = 12;  // 1-based, 0 unused
 // A short lower-case name (metrics labels, logs).
 const char* ReasonName(Reason r);
 bool IsLimit(Reason r);

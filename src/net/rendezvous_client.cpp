@@ -109,10 +109,16 @@ void Client::OnIntro(const Intro& m, int64_t nowMs) {
   peerPublic_ = m.peerPublic;
   peerLocals_ = m.peerLocals;
   introduced_ = true;
+  keepAliveMs_ = kPlayingKeepAliveMs;
+  // A partner the server names no address of (a browser, on a WebSocket)
+  // cannot be punched to: the relay at once.
+  if (peerPublic_ == Address{} && peerLocals_.empty()) {
+    Settle(Path::kRelayed, server_);
+    return;
+  }
   state_ = State::kPunching;
   punchStartMs_ = nowMs;
   lastSentMs_ = nowMs - kPunchEveryMs;  // punch at the next Update
-  keepAliveMs_ = kPlayingKeepAliveMs;
 }
 
 void Client::OnPunch(const Address& from, const Punch& m, int64_t /*nowMs*/) {

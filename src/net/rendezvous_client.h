@@ -10,7 +10,8 @@
 //   - Update runs every frame (retries, refreshes, punches, timeouts).
 // Once state() is kConnected, the guest connects ENet to peer() (the
 // partner, or the server when relayed); the host accepts whoever connects
-// and names the path with PathOf(that address).
+// and names the path with PathOf(that address). An introduction that names
+// no address of the partner (a browser's game) settles on the relay at once.
 #pragma once
 
 #include <functional>

@@ -149,6 +149,7 @@ std::string ServerPath::Words(Failure f, rv::Reason reason, bool found, const rv
         default: return "A LIMIT OF THE SERVER";
       }
     case Failure::Refused:
+      if (reason == rv::Reason::kOtherServer) return "THE GAME IS ON ANOTHER SERVER";
       return reason == rv::Reason::kVersion ? "THE SERVER SPEAKS ANOTHER VERSION" : "THE SERVER REFUSED THE GAME";
   }
   return "";

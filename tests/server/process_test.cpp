@@ -184,7 +184,7 @@ TEST(ServerProcess, JoinPagesNameTheCommandAndTheLinkOfThePublicServer) {
       {proxied, "/join/KQ7M-X4TP", "href=\"px719://" + proxiedServer + "/join/KQ7M-X4TP\""},
       {proxied, "/join/%3Cscript%3E", "404"},
       {proxied, "/join/KQ0MX4TP", "404"},
-      {plain, "/../etc/passwd", "404"},
+      {plain, "/../etc/passwd", "400"},
       {plain, "/stats", "# TYPE px719_rooms gauge"},
   };
   for (const auto& c : cases) {

@@ -65,16 +65,16 @@ const Address kHost{0x0A000001, 5000}, kGuest{0x0B000001, 6000}, kOther{0x0C0000
 
 TEST_F(RoomsTest, JoinIntroducesBothSidesAndTheRelayForwardsOnlyBetweenThem) {
   const auto reg = Host(kHost);
-  EXPECT_EQ(reg.publicAddress, kHost);
+  EXPECT_EQ(reg.publicAddress, kHost.Wire());
   const auto replies = Send(kGuest, rv::Join{2, reg.code, {}});
   ASSERT_EQ(replies.size(), 2u);
   EXPECT_EQ(replies[0].to, kGuest);
   EXPECT_EQ(replies[1].to, kHost);
   const auto guestIntro = std::get<rv::Intro>(*rv::Decode(replies[0].bytes.data(), replies[0].bytes.size()));
   const auto hostIntro = std::get<rv::Intro>(*rv::Decode(replies[1].bytes.data(), replies[1].bytes.size()));
-  EXPECT_EQ(guestIntro.peerPublic, kHost);
+  EXPECT_EQ(guestIntro.peerPublic, kHost.Wire());
   EXPECT_EQ(guestIntro.peerLocals.size(), 1u);
-  EXPECT_EQ(hostIntro.peerPublic, kGuest);
+  EXPECT_EQ(hostIntro.peerPublic, kGuest.Wire());
   EXPECT_EQ(hostIntro.token, reg.token);
   EXPECT_EQ(guestIntro.punchKey, hostIntro.punchKey);
   EXPECT_NE(guestIntro.token, reg.token);

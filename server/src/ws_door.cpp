@@ -1,0 +1,201 @@
+#include "ws_door.h"
+
+#include <boost/beast/websocket.hpp>
+#include <deque>
+#include <unordered_map>
+
+#include "udp_door.h"
+
+namespace px::server {
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+namespace {
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// scheme://host[:port] of a URL, lower case.
+std::string OriginOf(const std::string& url) {
+  const size_t scheme = url.find("://");
+  if (scheme == std::string::npos) return "";
+  return Lower(url.substr(0, url.find('/', scheme + 3)));
+}
+
+}  // namespace
+
+const char* WsRefusalName(int kind) {
+  switch (static_cast<WsRefusal>(kind)) {
+    case WsRefusal::kOrigin: return "origin";
+    case WsRefusal::kPerAddress: return "per_address";
+    case WsRefusal::kFull: return "full";
+    case WsRefusal::kNotUpgrade: return "not_upgrade";
+    case WsRefusal::kText: return "text";
+    case WsRefusal::kTooLarge: return "too_large";
+    case WsRefusal::kQueueFull: return "queue_full";
+    case WsRefusal::kCount: break;
+  }
+  return "";
+}
+
+bool OriginAllowed(const std::string& origin, const std::string& host, const std::string& publicUrl) {
+  if (origin.empty()) return true;
+  const std::string o = Lower(origin);
+  if (!publicUrl.empty() && o == OriginOf(publicUrl)) return true;
+  if (host.empty()) return false;
+  const std::string h = Lower(host);
+  return o == "http://" + h || o == "https://" + h;
+}
+
+class WsSession;
+
+// Shared with the sessions, which may outlive the door when the server stops.
+struct WsDoor::Registry {
+  std::unordered_map<uint64_t, WsSession*> sockets;
+  std::unordered_map<uint32_t, int> perAddress;
+  uint64_t nextId = 1;
+  WsFigures figures;
+};
+
+class WsSession : public std::enable_shared_from_this<WsSession> {
+ public:
+  WsSession(beast::tcp_stream stream, Rooms& rooms, const Deliver& deliver, const WsSettings& settings,
+            std::shared_ptr<WsDoor::Registry> registry)
+      : ws_(std::move(stream)), rooms_(rooms), deliver_(deliver), registry_(std::move(registry)) {
+    beast::error_code ec;
+    const auto remote = beast::get_lowest_layer(ws_).socket().remote_endpoint(ec);
+    at_.ip = remote.address().is_v4() ? remote.address().to_v4().to_uint() : 0;
+    at_.port = remote.port();
+    at_.socket = registry_->nextId++;
+    registry_->sockets[at_.socket] = this;
+    ++registry_->perAddress[at_.ip];
+    ++registry_->figures.open;
+    ++registry_->figures.opened;
+    // Beast's own timers take over from the HTTP deadline.
+    beast::get_lowest_layer(ws_).expires_never();
+    websocket::stream_base::timeout timeout;
+    timeout.handshake_timeout = std::chrono::seconds(settings.handshakeSeconds);
+    timeout.idle_timeout = std::chrono::seconds(settings.silenceSeconds);
+    timeout.keep_alive_pings = false;  // the client's own traffic keeps it open
+    ws_.set_option(timeout);
+    ws_.set_option(websocket::stream_base::decorator(
+        [](websocket::response_type& res) { res.set(http::field::server, "px719-server"); }));
+    ws_.read_message_max(settings.maxMessage);
+    ws_.auto_fragment(false);
+    ws_.binary(true);
+  }
+  ~WsSession() {
+    registry_->sockets.erase(at_.socket);
+    const auto n = registry_->perAddress.find(at_.ip);
+    if (n != registry_->perAddress.end() && --n->second == 0) registry_->perAddress.erase(n);
+    --registry_->figures.open;
+  }
+
+  void Start(const WsDoor::HttpRequest& req) {
+    ws_.async_accept(req, [self = shared_from_this()](beast::error_code ec) {
+      if (ec) return self->Finish();
+      self->Read();
+    });
+  }
+
+  void Send(const uint8_t* data, size_t size) {
+    if (closed_) return;
+    if (queue_.size() >= kWsSendQueue) {
+      Count(WsRefusal::kQueueFull);
+      return;
+    }
+    queue_.emplace_back(data, data + size);
+    if (queue_.size() == 1) Write();
+  }
+
+ private:
+  void Read() {
+    ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, size_t) { self->OnRead(ec); });
+  }
+  void OnRead(beast::error_code ec) {
+    if (ec) {
+      if (ec == websocket::error::message_too_big) Count(WsRefusal::kTooLarge);
+      return Finish();
+    }
+    if (ws_.got_text()) {
+      // One binary message is one datagram: text is not this protocol.
+      Count(WsRefusal::kText);
+      Finish();
+      ws_.async_close(websocket::close_code::policy_error, [self = shared_from_this()](beast::error_code) {});
+      return;
+    }
+    const auto bytes = buffer_.cdata();
+    TakeDatagram(rooms_, at_, static_cast<const uint8_t*>(bytes.data()), bytes.size(), NowMs(), scratch_, deliver_);
+    buffer_.consume(buffer_.size());
+    Read();
+  }
+  void Write() {
+    ws_.async_write(asio::buffer(queue_.front()), [self = shared_from_this()](beast::error_code ec, size_t) {
+      if (ec) {
+        self->queue_.clear();
+        self->closed_ = true;
+        return;
+      }
+      self->queue_.pop_front();
+      if (!self->queue_.empty() && !self->closed_) self->Write();
+    });
+  }
+  // The socket is done: the rooms learn that its side has gone.
+  void Finish() {
+    if (closed_) return;
+    closed_ = true;
+    rooms_.Closed(at_, NowMs());
+  }
+  void Count(WsRefusal why) { ++registry_->figures.refusals[static_cast<size_t>(why)]; }
+
+  websocket::stream<beast::tcp_stream> ws_;
+  Rooms& rooms_;
+  const Deliver& deliver_;
+  std::shared_ptr<WsDoor::Registry> registry_;
+  Address at_;
+  beast::flat_buffer buffer_;
+  std::deque<std::vector<uint8_t>> queue_;
+  std::vector<Outgoing> scratch_;
+  bool closed_ = false;
+};
+
+WsDoor::WsDoor(Rooms& rooms, WsSettings settings)
+    : rooms_(rooms), settings_(std::move(settings)), registry_(std::make_shared<Registry>()) {}
+
+void WsDoor::CountRefusal(WsRefusal why) { ++registry_->figures.refusals[static_cast<size_t>(why)]; }
+
+http::status WsDoor::Admit(const HttpRequest& req, uint32_t ip) {
+  const std::string origin(req[http::field::origin]);
+  const std::string host(req[http::field::host]);
+  if (!OriginAllowed(origin, host, settings_.publicUrl)) {
+    CountRefusal(WsRefusal::kOrigin);
+    return http::status::forbidden;
+  }
+  const auto n = registry_->perAddress.find(ip);
+  if (n != registry_->perAddress.end() && n->second >= settings_.perAddress) {
+    CountRefusal(WsRefusal::kPerAddress);
+    return http::status::too_many_requests;
+  }
+  if (registry_->figures.open >= settings_.maxSockets) {
+    CountRefusal(WsRefusal::kFull);
+    return http::status::service_unavailable;
+  }
+  return http::status::ok;
+}
+
+void WsDoor::Open(beast::tcp_stream stream, const HttpRequest& req) {
+  std::make_shared<WsSession>(std::move(stream), rooms_, deliver_, settings_, registry_)->Start(req);
+}
+
+void WsDoor::Send(uint64_t id, const uint8_t* data, size_t size) {
+  const auto it = registry_->sockets.find(id);
+  if (it != registry_->sockets.end()) it->second->Send(data, size);
+}
+
+WsFigures WsDoor::Figures() const { return registry_->figures; }
+
+}  // namespace px::server
