@@ -5,7 +5,8 @@ set(PX_WEB_LINK_FLAGS
   # The page starts the game after a click (so that sound may play) and
   # calls main again after QUIT.
   -sINVOKE_RUN=0
-  -sEXPORTED_RUNTIME_METHODS=['callMain','FS']
+  # (ENV: the page's online test hook, ?frames=N.)
+  -sEXPORTED_RUNTIME_METHODS=['callMain','FS','ENV']
   -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=67108864
   -sENVIRONMENT=web
@@ -20,6 +21,8 @@ set(PX_WEB_LINK_FLAGS
   # directory, so that the settings go to the user directory (IDBFS).
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data/music@/share/px719/music"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data/demos@/demos"
+  # ENet's socket layer (tools/web/enet_websocket.c) over the browser's WebSockets.
+  -lwebsocket.js
   # The page's side of the game (its __deps also bring in two library
   # functions SDL's audio back end calls, which Debian's emscripten leaves out).
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/library_px719.js")

@@ -8,7 +8,7 @@ foreach(file ${PX_WEB_SUITES})
   get_filename_component(suite ${file} NAME_WE)
   add_test(NAME Web.${suite} COMMAND ${CMAKE_SOURCE_DIR}/tests/web/run.sh ${suite})
   set_tests_properties(Web.${suite} PROPERTIES FIXTURES_REQUIRED web_npm SKIP_RETURN_CODE 77 TIMEOUT 600
-    ENVIRONMENT "PX_HEADLESS_BIN=$<TARGET_FILE:px719-headless>")
+    ENVIRONMENT "PX_HEADLESS_BIN=$<TARGET_FILE:px719-headless>;PX_SERVER_BIN=$<TARGET_FILE:px719-server>")
 endforeach()
 # The frame rates measured in play want the machine to themselves.
 set_tests_properties(Web.play PROPERTIES RUN_SERIAL TRUE)

@@ -11,6 +11,9 @@
 //   driver's state paths) once play has begun; `frame N` waits N passes of
 //   play before the lines after it. Lets the frame-cost bench bring aliens
 //   and dark rooms into a real game at once.
+// - PX719_NET_FRAMES=N ends each game an online host plays after N frames,
+//   as a timeout on both machines (the headless host's --frames); the
+//   browser page sets it from its address (?frames=N).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +37,11 @@
 #include "platform/sdl/web_loop.h"
 #include "platform/sdl/web_platform.h"
 #include "shell/keys_in_use.h"
+extern "C" {
+// web/library_px719.js
+void px_web_online_code(const char* code, const char* page);
+void px_web_online_phase(int phase);
+}
 using GamePlatform = px::WebPlatform;
 // Presents and timer waits never block in a page: the browser's frame
 // callback paces the steps.
@@ -48,6 +56,12 @@ namespace {
 long FrameLimit() {
   const char* limit = std::getenv("PX719_EXIT_AFTER_FRAMES");
   return limit != nullptr ? std::strtol(limit, nullptr, 10) : 0;
+}
+
+uint32_t NetFrameLimit() {
+  const char* limit = std::getenv("PX719_NET_FRAMES");
+  const long frames = limit != nullptr ? std::strtol(limit, nullptr, 10) : 0;
+  return frames > 0 ? static_cast<uint32_t>(frames) : 0;
 }
 
 class FrameStats {
@@ -153,8 +167,12 @@ struct Run {
       return false;
     }
     ++frames;
-    if (net) net->Step(*program);
-    else program->Step();
+    if (net) {
+      net->Step(*program);
+      TellOnlinePhase();
+    } else {
+      program->Step();
+    }
     stats.Presented(game->shell.screenState == px::Play && program->phase() != px::Phase::Ended);
     setup.AfterPass(*game);
     if (demo.AfterStep()) {
@@ -164,7 +182,18 @@ struct Run {
     return true;
   }
 
+  // The page shows the invite code while the host waits: it hears when the
+  // online phase changes.
+  void TellOnlinePhase() {
+#ifdef __EMSCRIPTEN__
+    if (net->phase() == onlinePhase) return;
+    onlinePhase = net->phase();
+    px_web_online_phase(static_cast<int>(onlinePhase));
+#endif
+  }
+
   GamePlatform platform;
+  px::net::NetGame::Phase onlinePhase = px::net::NetGame::Phase::Connecting;
   px::net::QuietPlatform quiet{platform};  // the platform of an online game
   px::DemoModes demo;
   std::unique_ptr<px::Game> game;
@@ -221,18 +250,36 @@ int main(int argc, char** argv) {
   px::Game& game = *run->game;
   px::ProgramOptions programOptions = demo.programOptions();
   programOptions.keptGameNote = px::VerboseLine;
+  // The page's HOST ONLINE and JOIN go straight to the online screens.
+  if (kInBrowser && isOnline) programOptions.runLauncherAtOnce = true;
   run->program = std::make_unique<px::Program>(game, programOptions);
   demo.Attach(game, *run->program);
   // Chosen on the command line as CHANGE MODE would: kept in api.dat when the game display opens.
   if (px::RendererChoice(options) >= 0) game.launcher.launcherChoice = px::RendererChoice(options);
   // The invite link goes on standard output and to the clipboard: the
   // server's join page, or the px719:// link when the server has no public URL.
+#ifdef __EMSCRIPTEN__
+  // The page shows the code and its link (the server's join page, or the
+  // page's own address with ?join=CODE), and its console gets the lines the
+  // headless driver prints.
+  online.onCode = [](const std::string& code, const std::string& page) {
+    std::printf("%s\n", px::net::CodeLine(code).c_str());
+    std::fflush(stdout);
+    px_web_online_code(code.c_str(), page.c_str());
+  };
+  online.onResult = [](const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+  };
+#else
   online.onCode = [&platform, server = online.server](const std::string& code, const std::string& page) {
     const std::string link = page.empty() ? px::net::InviteLink(server, *px::rendezvous::ParseCode(code)) : page;
     std::printf("%s\n", link.c_str());
     std::fflush(stdout);
     platform.SetClipboardText(link);
   };
+#endif
+  if (online.host && NetFrameLimit() > 0) online.frameLimit = NetFrameLimit();
   if (isOnline) run->net = std::make_unique<px::net::NetGame>(game, run->quiet, online);
 #ifdef __EMSCRIPTEN__
   Run* running = run.release();
@@ -247,6 +294,7 @@ int main(int argc, char** argv) {
   browser.left = [running] { running->program->KeepGame(); };
   browser.keyInUse = [running](int code) { return px::KeyInUse(*running->game, code); };
   browser.flatOut = demo.flatOut();
+  browser.background = isOnline;
   px::RunInBrowser(std::move(browser));
   return 0;
 #else

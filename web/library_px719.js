@@ -38,6 +38,15 @@ mergeInto(LibraryManager.library, {
       }
     });
   },
+  // The host's invite code once the server gave it, and the server's join
+  // page for it ("" when the server has none: the page offers its own address).
+  px_web_online_code: function (code, page) {
+    if (Module['onOnlineCode']) Module['onOnlineCode'](UTF8ToString(code), UTF8ToString(page));
+  },
+  // The online game's phase: 0 connecting, 1 online, 2 a closing message, 3 offline.
+  px_web_online_phase: function (phase) {
+    if (Module['onOnlinePhase']) Module['onOnlinePhase'](phase);
+  },
   // The next run's launcher needs a canvas without the last window's context.
   px_web_program_ended__deps: ['px_web_replace_canvas'],
   px_web_program_ended: function () {

@@ -2,7 +2,9 @@
 // picture fitted to the window, full screen, the settings and the game in
 // progress kept in IndexedDB, the keys the browser keeps, and the demo
 // options of the address (?playdemo=NAME, ?timedemo=NAME, NAME one of the
-// shipped demos in /demos).
+// shipped demos in /demos), and online play through the server that served
+// the page: HOST ONLINE and JOIN on the first screen, or the address's
+// ?host (with ?frames=N, the hosted games end after N frames) and ?join=CODE.
 'use strict';
 
 (function () {
@@ -12,6 +14,9 @@
   const statusLine = document.getElementById('status');
   const resultLine = document.getElementById('result');
   const needsKeys = document.getElementById('needs-keys');
+  const online = document.getElementById('online');
+  const joinCode = document.getElementById('join-code');
+  const invite = document.getElementById('invite');
   const settingsDir = '/home/web_user/.local/share/px719';
   const query = new URLSearchParams(location.search);
   let ready = false;
@@ -20,6 +25,8 @@
   let pointer = null;       // the last pointer position over the page (client pixels)
   let pointerGivenTo = null;  // the canvas whose game window was told where the pointer is
   let keySeen = false;
+  let onlineOffered = false;  // the address's ?host or ?join starts the first game only
+  let lastError = '';         // the game's last line on stderr, shown when it cannot start
 
   function show(text) {
     statusLine.textContent = text;
@@ -91,15 +98,66 @@
     return [];
   }
 
-  function start() {
+  // ---------------------------------------------------------------- online
+
+  // The server is the one that served the page (its WebSocket at /ws of the
+  // same address): the game's command line names it by the page's host.
+  function serverName() {
+    return location.host.startsWith('[') ? 'localhost' + (location.port ? ':' + location.port : '') : location.host;
+  }
+
+  function onlineArguments(mode, code) {
+    return mode === 'host' ? ['--server', serverName(), '--host'] : ['--server', serverName(), '--join', code];
+  }
+
+  // The address's ?host or ?join=CODE, the first time; null without one.
+  function addressOnline() {
+    if (onlineOffered) return null;
+    onlineOffered = true;
+    if (query.has('join')) return onlineArguments('join', query.get('join'));
+    if (query.has('host')) return onlineArguments('host');
+    return null;
+  }
+
+  // The link a friend follows: the server's join page, or this page's own
+  // address with ?join=CODE.
+  function showInvite(code, page) {
+    let link = page;
+    if (!link) {
+      const url = new URL(location.href);
+      url.search = '?join=' + encodeURIComponent(code);
+      url.hash = '';
+      link = url.href;
+    }
+    document.getElementById('invite-code').textContent = code;
+    const a = document.getElementById('invite-link');
+    a.textContent = link;
+    a.href = link;
+    invite.hidden = false;
+  }
+
+  function copyLink() {
+    const link = document.getElementById('invite-link').href;
+    if (navigator.clipboard) navigator.clipboard.writeText(link).catch(() => {});
+    Module.canvas.focus();
+  }
+
+  function start(args = null) {
     if (!ready || running) return;
-    const args = demoArguments();
+    if (!args) args = addressOnline() || demoArguments();
     if (args === null) return;
     running = true;
+    invite.hidden = true;
+    lastError = '';
     stage.classList.add('running');
     Module.canvas.focus();
     fit();
-    Module.callMain(args);
+    // A command line the game refuses (a malformed code) ends it at once.
+    if (Module.callMain(args) !== 0) {
+      running = false;
+      stage.classList.remove('running');
+      showResult(lastError || 'the game could not start');
+    }
   }
 
   // ---------------------------------------------------------------- leaving the page
@@ -183,12 +241,18 @@
       console.log(text);
       if (/^timedemo: \d+ frames/.test(text)) showResult(text);
     },
-    printErr: (text) => console.warn(text),
+    printErr: (text) => {
+      lastError = text;
+      console.warn(text);
+    },
     setStatus: (text) => {
       const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text);
       if (m) bar.style.width = (100 * Number(m[1]) / Number(m[2])).toFixed(1) + '%';
     },
     preRun: [() => {
+      // (The game reads its environment once, as it loads.)
+      const frames = query.get('frames');
+      if (frames !== null && /^[1-9][0-9]{0,8}$/.test(frames)) ENV.PX719_NET_FRAMES = frames;
       FS.mkdirTree(settingsDir);
       FS.mount(IDBFS, {}, settingsDir);
       Module.addRunDependency('settings');
@@ -201,21 +265,34 @@
       ready = true;
       bar.style.width = '100%';
       front.classList.add('ready');
+      online.hidden = false;
       show('click to start');
       if (query.has('playdemo') || query.has('timedemo')) start();
     },
+    onOnlineCode: showInvite,
+    onOnlinePhase: (phase) => { if (phase !== 0) invite.hidden = true; },
     // (Fitted once SDL has sized it: a CSS size now would become the next window's size.)
     onCanvasReplaced: (canvas) => canvas.focus(),
     onProgramEnded: () => {
       running = false;
       stage.classList.remove('running');
+      invite.hidden = true;
       if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
       show('click to start');
     },
     pageHidden: false,
   };
 
-  front.addEventListener('click', start);
+  front.addEventListener('click', () => start());
+  // The online controls start their own game; a click on them is no click on the first screen.
+  online.addEventListener('click', (e) => e.stopPropagation());
+  document.getElementById('host-online').addEventListener('click', () => start(onlineArguments('host')));
+  online.addEventListener('submit', (e) => {
+    e.preventDefault();
+    const code = joinCode.value.trim();
+    if (code) start(onlineArguments('join', code));
+  });
+  document.getElementById('copy-link').addEventListener('click', copyLink);
   document.getElementById('fullscreen').addEventListener('click', (e) => {
     toggleFullscreen();
     e.currentTarget.blur();

@@ -6,6 +6,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <random>
+#include <vector>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <emscripten/eventloop.h>
+#endif
 
 namespace px::net {
 
@@ -56,18 +62,71 @@ bool ResolveIPv4(const std::string& host, uint32_t& ip) {
 
 EnetLink::EnetLink(ENetHost* host, bool listening, const Identity& me) : host_(host), listening_(listening), me_(me) {}
 
+namespace {
+
+// One event of a goodbye's end (false when none came): `peer` becomes null
+// once it has gone.
+bool GoodbyeEvent(ENetHost* host, ENetPeer*& peer, enet_uint32 waitMs) {
+  ENetEvent ev;
+  if (enet_host_service(host, &ev, waitMs) <= 0) return false;
+  if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
+  if (ev.type == ENET_EVENT_TYPE_DISCONNECT && ev.peer == peer) peer = nullptr;
+  return true;
+}
+
+#ifdef __EMSCRIPTEN__
+// A page never waits: a goodbye still under way when its link is destroyed
+// is ended by a timer, a step every few milliseconds, until the peer has
+// gone or the moment is over; then the host is destroyed.
+struct Goodbye {
+  ENetHost* host;
+  ENetPeer* peer;
+  double untilMs;
+};
+std::vector<Goodbye> goodbyes;
+long goodbyeTimer = 0;
+constexpr double kGoodbyeStepMs = 10;
+
+void GoodbyeStep(void*) {
+  const double now = emscripten_get_now();
+  for (auto it = goodbyes.begin(); it != goodbyes.end();) {
+    for (int n = 0; n < kMaxEventsPerService && it->peer && GoodbyeEvent(it->host, it->peer, 0); ++n) {
+    }
+    if (it->peer && now < it->untilMs) {
+      ++it;
+      continue;
+    }
+    enet_host_destroy(it->host);
+    it = goodbyes.erase(it);
+  }
+  if (goodbyes.empty()) {
+    emscripten_clear_interval(goodbyeTimer);
+    goodbyeTimer = 0;
+  }
+}
+
+void FinishGoodbyeLater(ENetHost* host, ENetPeer* peer) {
+  goodbyes.push_back({host, peer, emscripten_get_now() + kExitWaitMs});
+  if (!goodbyeTimer) goodbyeTimer = emscripten_set_interval(GoodbyeStep, kGoodbyeStepMs, nullptr);
+}
+#endif
+
+}  // namespace
+
 // A goodbye still under way when the program ends gets a moment to finish:
 // the other machine drops what it has not yet read when the disconnect
 // comes, so the last messages (a LEAVE) must be acknowledged first.
 EnetLink::~EnetLink() {
   if (!host_) return;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kExitWaitMs);
-  ENetEvent ev;
-  while (closing_ && peer_ && std::chrono::steady_clock::now() < until) {
-    if (enet_host_service(host_, &ev, 5) <= 0) continue;
-    if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
-    if (ev.type == ENET_EVENT_TYPE_DISCONNECT && ev.peer == peer_) peer_ = nullptr;
+#ifdef __EMSCRIPTEN__
+  if (closing_ && peer_) {
+    FinishGoodbyeLater(host_, peer_);
+    return;
   }
+#else
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kExitWaitMs);
+  while (closing_ && peer_ && std::chrono::steady_clock::now() < until) GoodbyeEvent(host_, peer_, 5);
+#endif
   enet_host_destroy(host_);
 }
 

@@ -18,6 +18,14 @@ namespace {
 constexpr int kSlowWhenAhead = 2;       // frames ahead of the other machine before this one slows
 constexpr auto kSlowdown = std::chrono::milliseconds(2);
 constexpr auto kIdle = std::chrono::microseconds(500);
+#ifdef __EMSCRIPTEN__
+// A page never waits inside a frame: its turns are the page's frames (and a
+// timer's), so an idle turn returns at once and a machine ahead lets one
+// turn go by without a frame of play.
+constexpr bool kCanWait = false;
+#else
+constexpr bool kCanWait = true;
+#endif
 
 uint64_t DataDigest(const Game& g) {
   Digest d;
@@ -75,6 +83,20 @@ Identity LocalIdentity(const Game& g) {
   return id;
 }
 
+std::string CodeLine(const std::string& code) { return "netplay: code " + code; }
+
+std::string ResultLine(const NetGame& net) {
+  const Session* s = net.session();
+  if (!s) return "";
+  std::string line = "netplay: " + s->outcome() + " frames=" + std::to_string(s->frames()) + " digest " +
+                     DigestHex(s->digest()) + " rollbacks=" + std::to_string(s->stats().rollbacks) +
+                     " resyncs=" + std::to_string(s->stats().resyncs);
+  if (net.serverPath()) line += net.path() == rendezvous::Path::kRelayed ? " path=relayed" : " path=direct";
+  return line;
+}
+
+std::string RefusedLine(const ServerPath& server) { return "netplay: refused " + server.FailureName(); }
+
 NetGame::NetGame(Game& g, QuietPlatform& quiet, NetOptions options)
     : g_(g), quiet_(quiet), options_(std::move(options)), nextSeed_(options_.seed) {}
 
@@ -117,6 +139,7 @@ void NetGame::ServerTurn() {
   server_->Update(Now());
   if (server_->failure() != ServerPath::Failure::None) {
     if (options_.log) options_.log(server_->FailureLine());
+    if (options_.onResult) options_.onResult(RefusedLine(*server_));
     return ShowMessage(ClosingOf(server_->failure()), server_->FailureWords());
   }
   if (options_.host && !codeTold_ && server_->registered()) {
@@ -151,7 +174,9 @@ uint32_t NetGame::Now() const {
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count());
 }
 
-void NetGame::Wait() const { std::this_thread::sleep_for(kIdle); }
+void NetGame::Wait() const {
+  if (kCanWait) std::this_thread::sleep_for(kIdle);
+}
 
 void NetGame::Step(Program& program) {
   program.SuspendKeeping(phase_ != Phase::Offline);
@@ -227,6 +252,11 @@ void NetGame::Play(Program& program) {
   link_->Service(Now());
   if (server_) server_->Update(Now());   // keep-alives while the game runs
   s.Service(Now());
+  const bool lostInGame = s.ended() && s.endReason() == SessionEnd::Lost && s.outcome() == "lost";
+  if (options_.onResult && (s.gamesPlayed() > gamesTold_ || lostInGame)) {
+    gamesTold_ = s.gamesPlayed();
+    options_.onResult(ResultLine(*this));
+  }
   if (s.ended()) {
     const SessionEnd why = s.endReason();
     if (why == SessionEnd::LocalLeft) return GoOffline();
@@ -243,7 +273,13 @@ void NetGame::Play(Program& program) {
       options_.log("netplay: first frame of play " + std::to_string(Now() - openedMs_) + " ms after " +
                    (options_.host ? "listening" : "the join"));
     firstFrameTold_ = true;
-    if (options_.screens && s.framesAhead() >= kSlowWhenAhead) std::this_thread::sleep_for(kSlowdown);
+    const bool slow = options_.screens && s.framesAhead() >= kSlowWhenAhead;
+    if (slow && kCanWait) std::this_thread::sleep_for(kSlowdown);
+    if (slow && !kCanWait && !turnLetGo_) {
+      turnLetGo_ = true;
+      return;
+    }
+    turnLetGo_ = false;
     program.Step();
     return;
   }

@@ -46,6 +46,9 @@ struct NetOptions {
   // The host's invite code (KQ7M-X4TP), once the server has given it, and
   // the server's join page for it ("" when the server has none to tell).
   std::function<void(const std::string& code, const std::string& page)> onCode;
+  // The end of each online game (its ResultLine, once the game is over or
+  // lost) and a join the server refused (RefusedLine).
+  std::function<void(const std::string& line)> onResult;
 };
 
 // What the handshake checks: the protocol, the game's version (the test hook
@@ -63,6 +66,15 @@ class PathOverlay : public PassHook {
  private:
   const NetGame& net_;
 };
+
+// The lines the headless driver prints and the page writes on its console:
+// "netplay: code KQ7M-X4TP" once registered, "netplay: OUTCOME frames=N
+// digest HEX rollbacks=R resyncs=S" at a game's end (OUTCOME "lost" for one
+// lost in the middle), through a server with " path=direct|relayed" after
+// it, and "netplay: refused REASON" (no_server, wrong_code, ...).
+std::string CodeLine(const std::string& code);
+std::string ResultLine(const NetGame& net);
+std::string RefusedLine(const ServerPath& server);
 
 class NetGame {
  public:
@@ -131,6 +143,8 @@ class NetGame {
   std::vector<std::string> addresses_;
   uint32_t nextSeed_ = 0;
   bool turnedAway_ = false;   // the host refused a guest of another version
+  int gamesTold_ = 0;         // the games whose end went to onResult
+  bool turnLetGo_ = false;    // a page ahead of the other machine let the last turn go by
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 

@@ -52,6 +52,14 @@ struct ServerPath::Lookup {
 
 ServerPath::ServerPath(EnetLink& link, const Endpoint& server, bool host, const rv::Code& code)
     : link_(link), server_(server), host_(host), code_(code), lookup_(std::make_shared<Lookup>()) {
+#ifdef __EMSCRIPTEN__
+  // A page has no threads, and every name is the page's server there: found at once.
+  uint32_t ip = 0;
+  const bool found = ResolveIPv4(server.host, ip);
+  lookup_->ip = ip;
+  lookup_->state.store(found ? kFound : kNotFound, std::memory_order_release);
+  return;
+#endif
   std::thread([lookup = lookup_, name = server.host] {
     uint32_t ip = 0;
     const bool found = ResolveIPv4(name, ip);

@@ -4,7 +4,7 @@
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { existsSync } from 'node:fs';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { join, normalize, extname, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
@@ -182,4 +182,70 @@ export const launcher = { runGame: [240, 137], changeMode: [240, 196], quit: [24
 
 export function requireBuild() {
   if (!existsSync(join(dist, 'px719.wasm'))) throw new Error(`${dist} holds no build: run scripts/web`);
+}
+
+// ---------------------------------------------------------------- online
+
+// Lines of a child's standard output, as they come.
+class Lines {
+  constructor(stream) {
+    this.lines = [];
+    let rest = '';
+    stream.setEncoding('utf8');
+    stream.on('data', (chunk) => {
+      const parts = (rest + chunk).split('\n');
+      rest = parts.pop();
+      this.lines.push(...parts);
+    });
+  }
+
+  async wait(pattern, timeout, what) {
+    const deadline = Date.now() + timeout;
+    for (;;) {
+      const line = this.lines.find((l) => pattern.test(l));
+      if (line) return line;
+      if (Date.now() > deadline) throw new Error(`${what}: no line like ${pattern} in ${timeout} ms`);
+      await new Promise((r) => setTimeout(r, 100));
+    }
+  }
+}
+
+function started(program, args) {
+  const child = spawn(program, args, { stdio: ['ignore', 'pipe', 'pipe'] });
+  const out = new Lines(child.stdout);
+  const err = new Lines(child.stderr);
+  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve(code ?? signal)));
+  return { child, out, err, exited };
+}
+
+// px719-server on free ports of 127.0.0.1 serving dist/web: the page and its
+// WebSocket door on the HTTP port, the desktop games' door on the UDP port.
+export async function startGameServer() {
+  const bin = process.env.PX_SERVER_BIN;
+  if (!bin || !existsSync(bin)) throw new Error('PX_SERVER_BIN names no px719-server');
+  const server = started(bin, ['--bind', '127.0.0.1', '--udp-port', '0', '--http-port', '0', '--web-root', dist]);
+  const ports = await server.out.wait(/^px719-server: udp \d+ http \d+/, 10000, 'px719-server');
+  const [, udp, http] = /udp (\d+) http (\d+)/.exec(ports);
+  return {
+    udp: `127.0.0.1:${udp}`,
+    url: `http://127.0.0.1:${http}/`,
+    stop: async () => {
+      server.child.kill('SIGTERM');
+      await server.exited;
+    },
+  };
+}
+
+// One desktop machine of an online game (the headless driver), through the
+// server: its standard output's lines, and its exit.
+export function headlessGame(args) {
+  const bin = process.env.PX_HEADLESS_BIN;
+  if (!bin || !existsSync(bin)) throw new Error('PX_HEADLESS_BIN names no px719-headless');
+  const game = started(bin, args);
+  return {
+    waitLine: (pattern, timeout = 60000) => game.out.wait(pattern, timeout, 'px719-headless'),
+    stderr: () => game.err.lines.join('\n'),
+    exited: game.exited,
+    stop: () => game.child.kill('SIGTERM'),
+  };
 }

@@ -37,7 +37,6 @@
 #include "../soak/parse_number.h"
 #include "autopilot/pilot.h"
 #include "demo/demo_game.h"
-#include "demo/digest.h"
 #include "input/input.h"
 #include "input/keys.h"
 #include "net/invite.h"
@@ -210,12 +209,6 @@ uint32_t Millis(std::chrono::steady_clock::time_point since) {
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count());
 }
 
-// " path=direct|relayed" through a server, nothing without one.
-std::string PathField(const net::NetGame& net) {
-  if (!net.serverPath()) return "";
-  return net.path() == rendezvous::Path::kRelayed ? " path=relayed" : " path=direct";
-}
-
 void PrintFigures(const net::NetGame& net) {
   const net::Session* s = net.session();
   if (!s || s->frames() == 0) return;
@@ -246,7 +239,7 @@ int RunNetplay(int argc, char** argv) {
   cmd.net.screens = false;
   // A script waiting for the code reads it at once.
   cmd.net.onCode = [&cmd](const std::string& code, const std::string& page) {
-    std::cout << "netplay: code " << code << std::endl;
+    std::cout << net::CodeLine(code) << std::endl;
     const std::string link = page.empty() ? net::InviteLink(cmd.net.server, *rendezvous::ParseCode(code)) : page;
     std::fprintf(stderr, "netplay: to the clipboard (none here): %s\n", link.c_str());
   };
@@ -299,9 +292,7 @@ int RunNetplay(int argc, char** argv) {
     if (s && s->gamesPlayed() >= 1 &&
         (s->betweenGames() || (s->ended() && s->endReason() == net::SessionEnd::PeerLeft))) {
       PrintFigures(net);
-      std::cout << "netplay: " << s->outcome() << " frames=" << s->frames() << " digest " << DigestHex(s->digest())
-                << " rollbacks=" << s->stats().rollbacks << " resyncs=" << s->stats().resyncs << PathField(net)
-                << "\n";
+      std::cout << net::ResultLine(net) << "\n";
       return 0;
     }
     if (net.phase() == net::NetGame::Phase::Message || net.phase() == net::NetGame::Phase::Offline) break;
@@ -317,11 +308,10 @@ int RunNetplay(int argc, char** argv) {
   const net::Session* s = net.session();
   if (s && s->ended() && s->endReason() == net::SessionEnd::Lost && s->outcome() == "lost") {
     PrintFigures(net);
-    std::cout << "netplay: lost frames=" << s->frames() << " digest " << DigestHex(s->digest())
-              << " rollbacks=" << s->stats().rollbacks << " resyncs=" << s->stats().resyncs << PathField(net) << "\n";
+    std::cout << net::ResultLine(net) << "\n";
   }
   if (const net::ServerPath* server = net.serverPath(); server && server->failure() != net::ServerPath::Failure::None)
-    std::cout << "netplay: refused " << server->FailureName() << "\n";
+    std::cout << net::RefusedLine(*server) << "\n";
   if (s && s->ended()) {
     const net::SessionEnd why = s->endReason();
     std::cerr << "px719-headless: " << (why == net::SessionEnd::PeerLeft    ? "the other player left"

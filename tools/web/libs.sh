@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds zlib, libpng, SDL2 and SDL2_mixer for the browser (wasm32, Debian's
+# Builds zlib, libpng, SDL2, SDL2_mixer and ENet for the browser (wasm32, Debian's
 # emscripten) from Debian's own source packages of the versions installed on
 # this machine, and prints the install prefix. The libraries are cached under
 #   ${PX719_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/px719-web}/<versions>-<recipe>
 # so that a second build (or CI's fresh clone on the same machine) reuses them.
-# The sources are fetched by tools/debian/sources.sh.
+# The sources are fetched by tools/debian/sources.sh. ENet's socket layer
+# (its unix.c) is replaced by tools/web/enet_websocket.c, which carries each
+# datagram as one binary message of a WebSocket to the page's server.
 #
 # Every library is compiled straight from its sources with emcc rather than
 # through its own build system: SDL's CMake configure alone takes minutes
@@ -16,12 +18,12 @@ jobs=${JOBS:-$(nproc)}
 # their modules (acorn) are Debian's.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
-sources=(zlib:zlib1g-dev libpng1.6:libpng-dev libsdl2:libsdl2-dev libsdl2-mixer:libsdl2-mixer-dev)
+sources=(zlib:zlib1g-dev libpng1.6:libpng-dev libsdl2:libsdl2-dev libsdl2-mixer:libsdl2-mixer-dev enet:libenet-dev)
 
 . "$here/../debian/sources.sh"
 
 command -v emcc >/dev/null || { echo "libs.sh: emcc not found (run scripts/setup)" >&2; exit 1; }
-key=$(debian_sources_key "$0" -- "${sources[@]}" emscripten:emscripten)
+key=$(debian_sources_key "$0" "$here/enet_websocket.c" -- "${sources[@]}" emscripten:emscripten)
 cache_root=${PX719_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/px719-web}
 prefix="$cache_root/$key/prefix"
 if [ -f "$prefix/.complete" ]; then
@@ -54,7 +56,9 @@ for s in "${sources[@]}"; do
   pkg=${s%%:*}
   version=$(installed_version "${s#*:}")
   log "building $pkg $version"
-  src=$(fetch "$pkg" "$version")
+  # (Online play is part of the page: without ENet's source the build fails.)
+  src=$(fetch "$pkg" "$version") || { [ "$pkg" = enet ] && src=$(fetch_next_upstream "$pkg"); } ||
+    { log "cannot fetch the source of $pkg: no browser build without it"; exit 1; }
   case $pkg in
     zlib)
       # The stream functions only: libpng needs no gz* file access.
@@ -94,6 +98,18 @@ for s in "${sources[@]}"; do
         codecs/load_aiff.c codecs/load_voc.c codecs/mp3utils.c)
       cp "$src/include/SDL_mixer.h" "$prefix/include/SDL2/"
       cp "$src/LICENSE.txt" "$prefix/licenses/SDL2_mixer.txt"
+      ;;
+    enet)
+      # The library's protocol files with our WebSocket socket layer in
+      # place of unix.c (a page has no UDP sockets).
+      cp "$here/enet_websocket.c" "$src/websocket.c"
+      (cd "$src" && compile_all enet -Iinclude -- callbacks.c compress.c host.c list.c packet.c peer.c protocol.c)
+      (cd "$src" && emcc -O2 -Wall -Wextra -Werror -Iinclude -c websocket.c -o "$work/enet-websocket.o") \
+        >"$work/enet-websocket.log" 2>&1 || { cat "$work/enet-websocket.log" >&2; exit 1; }
+      emar rs "$prefix/lib/libenet.a" "$work/enet-websocket.o"
+      mkdir -p "$prefix/include/enet"
+      install -m644 "$src"/include/enet/*.h "$prefix/include/enet/"
+      cp "$src/LICENSE" "$prefix/licenses/ENet.txt"
       ;;
   esac
 done

@@ -1,6 +1,7 @@
 #include "platform/sdl/web_loop.h"
 
 #include <emscripten.h>
+#include <emscripten/eventloop.h>
 
 #include <memory>
 
@@ -15,6 +16,8 @@ namespace {
 struct BrowserLoop {
   BrowserProgram program;
   StepClock clock;
+  double lastCallbackMs = 0;
+  long timer = 0;   // the background timer, when there is one
 };
 
 std::unique_ptr<BrowserLoop> gLoop;
@@ -24,6 +27,7 @@ double gSteps = 0;
 
 void End() {
   emscripten_cancel_main_loop();
+  if (gLoop->timer) emscripten_clear_interval(gLoop->timer);
   std::unique_ptr<BrowserLoop> loop = std::move(gLoop);
   loop->program.ended();
   loop.reset();
@@ -41,7 +45,14 @@ bool Step(bool shown) {
   return false;
 }
 
+// A background timer's period, and how long the animation frames must have
+// been missing before it steps. A hidden tab's timers run once a second or
+// so: the steps due then catch up as after a stall.
+constexpr double kTimerMs = 50;
+constexpr double kNoFramesMs = 200;
+
 void Callback() {
+  gLoop->lastCallbackMs = emscripten_get_now();
   if (gLoop->program.flatOut) {
     const double until = emscripten_get_now() + kFlatOutBudgetMs;
     while (emscripten_get_now() < until)
@@ -56,11 +67,22 @@ void Callback() {
     if (!Step(i == steps - 1)) return;
 }
 
+// Steps that no animation frame runs, with nothing drawn (nothing is seen).
+void TimerCallback(void*) {
+  if (!gLoop || emscripten_get_now() - gLoop->lastCallbackMs < kNoFramesMs) return;
+  gLoop->lastCallbackMs = emscripten_get_now();
+  const int steps = gLoop->clock.StepsDue(gLoop->lastCallbackMs);
+  for (int i = 0; i < steps; ++i)
+    if (!Step(false)) return;
+}
+
 }  // namespace
 
 void RunInBrowser(BrowserProgram program) {
   gLoop = std::make_unique<BrowserLoop>();
   gLoop->program = std::move(program);
+  gLoop->lastCallbackMs = emscripten_get_now();
+  if (gLoop->program.background) gLoop->timer = emscripten_set_interval(TimerCallback, kTimerMs, nullptr);
   emscripten_set_main_loop(Callback, 0, 0);  // the browser's animation frames
 }
 

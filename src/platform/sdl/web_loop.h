@@ -18,6 +18,9 @@ struct BrowserProgram {
   // Whether the game reads a key (its key code) now; the others are the browser's.
   std::function<bool(int code)> keyInUse;
   bool flatOut = false;  // as often as fits in most of each display frame
+  // Also stepped from a timer while the page has no animation frames (a
+  // hidden tab): an online game goes on answering its partner.
+  bool background = false;
 };
 
 // Runs the program's frame 60 times a second against the browser's clock
