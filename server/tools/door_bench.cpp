@@ -354,17 +354,15 @@ int main(int argc, char** argv) {
       figures.push_back({Of(r.samples.hostToGuest), Of(r.samples.guestToHost), Of(r.samples.roundTrip)});
       std::printf("host on %s, guest on %s (%zu samples)\n", r.hostDoor.c_str(), r.guestDoor.c_str(),
                   r.samples.roundTrip.size());
-      PrintRow(("one way " + r.hostDoor + " -> " + r.guestDoor).c_str(), figures.back().there);
-      PrintRow(("one way " + r.guestDoor + " -> " + r.hostDoor).c_str(), figures.back().back);
+      PrintRow("one way, host to guest", figures.back().there);
+      PrintRow("one way, guest to host", figures.back().back);
       PrintRow("round trip", figures.back().round);
     }
     for (size_t k = 1; k < rooms.size(); ++k) {
       std::printf("added by the WebSocket door, host on %s, guest on %s\n", rooms[k].hostDoor.c_str(),
                   rooms[k].guestDoor.c_str());
-      PrintDifference(("one way " + rooms[k].hostDoor + " -> " + rooms[k].guestDoor).c_str(), figures[k].there,
-                      figures[0].there);
-      PrintDifference(("one way " + rooms[k].guestDoor + " -> " + rooms[k].hostDoor).c_str(), figures[k].back,
-                      figures[0].back);
+      PrintDifference("one way, host to guest", figures[k].there, figures[0].there);
+      PrintDifference("one way, guest to host", figures[k].back, figures[0].back);
       PrintDifference("round trip", figures[k].round, figures[0].round);
     }
     if (lost) std::printf("lost or out of order: %d round trips (not counted)\n", lost);
