@@ -1,5 +1,6 @@
 // Corrections (rollbacks) per minute of a browser guest against a desktop
-// host 40 ms away each way, printed (not a test). Root only: the bench makes
+// host 40 ms away each way, beside a desktop guest's on the same link,
+// printed (not a test). Root only: the bench makes
 // two network namespaces of its own, "far" (px719-server and a headless
 // desktop host) and "near" (chromium), joined by px719-linkemu's two TAP
 // devices carrying every frame 40 ms late each way, and removes them at the
@@ -7,9 +8,11 @@
 // routes and rules are never touched. Chromium runs in its namespace through
 // a wrapper script given to Playwright (which talks to it over a pipe).
 //   node tests/web/netns_bench.mjs [--frames N] [--delay MS]
-// The guest holds arrow keys in turn, as a player aims; the host plays by
-// its autopilot. Prints both sides' outcome lines and their rollbacks per
-// minute of play.
+// Two games of N frames (default a minute), each against a new host playing
+// by its autopilot: chromium's page, then the headless driver, as the guest
+// in the near namespace. Both guests hold the arrow keys in turn, as a
+// player aims. Prints each game's outcome lines and both sides' rollbacks
+// per minute of play.
 import { execFileSync } from 'node:child_process';
 import { chmodSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -25,6 +28,7 @@ const farIp = '192.0.2.1', nearIp = '192.0.2.2';
 const prefix = `pxw${process.pid}`;
 const far = `${prefix}far`, near = `${prefix}near`;
 const wrapper = join(tmpdir(), `${prefix}-chromium`);
+const script = join(tmpdir(), `${prefix}-aim.txt`);
 const dev = 'pxlink0';
 
 if (process.getuid() !== 0) {
@@ -64,6 +68,7 @@ async function cleanUp() {
   for (const p of programs.reverse()) await p.stop();
   for (const ns of [far, near]) if (namespaces().includes(ns)) ip('netns', 'del', ns);
   rmSync(wrapper, { force: true });
+  rmSync(script, { force: true });
 }
 
 async function makeLink() {
@@ -81,51 +86,72 @@ async function makeLink() {
   }
 }
 
-// Holds one arrow key after another, a second each, until stopped.
+// The guests' aim: the arrow keys held one after another, a second each
+// (the page's key names, the script's key codes).
+const aimKeys = [['ArrowLeft', 37], ['ArrowUp', 38], ['ArrowRight', 39], ['ArrowDown', 40]];
+const heldFrames = 60;
+
 function aim(page) {
   let on = true;
-  const keys = ['ArrowLeft', 'ArrowUp', 'ArrowRight', 'ArrowDown'];
   const done = (async () => {
     for (let i = 0; on; ++i) {
-      const key = keys[i % keys.length];
+      const [key] = aimKeys[i % aimKeys.length];
       await page.keyboard.down(key);
-      await page.waitForTimeout(1000);
+      await page.waitForTimeout(heldFrames * 1000 / 60);
       await page.keyboard.up(key);
     }
   })().catch(() => {});
   return async () => { on = false; await done; };
 }
 
-async function play() {
-  const server = await startServer({ host: farIp, httpPort: 8719, udpPort: 27191, prefix: inside(far) });
-  programs.push(server);
+// The same aim as a script of the headless driver.
+function aimScript() {
+  const lines = [];
+  for (let i = 0; i * heldFrames < frames; ++i) {
+    const [, code] = aimKeys[i % aimKeys.length];
+    lines.push(`key down ${code}`, `frame ${heldFrames}`, `key up ${code}`);
+  }
+  writeFileSync(script, lines.join('\n') + '\n');
+  return script;
+}
+
+// Time enough for a game of `frames` at 60 a second and its start.
+const gameTimeout = (frames / 60 + 120) * 1000;
+
+async function browserGuest(browser, server, host) {
+  const page = await browser.newPage({ viewport: { width: 1024, height: 768 } });
+  const lines = [];
+  page.on('console', (m) => lines.push(m.text()));
+  await page.goto(`${server.url}/?join=${host.code}`);
+  await page.waitForFunction(() => document.getElementById('status').textContent === 'click to start', null,
+    { timeout: 60000 });
+  await page.click('#front');
+  // Aim from the first frame of play (or a few seconds after the click, should the page not say).
+  const until = Date.now() + gameTimeout, aimAt = Date.now() + 5000;
+  const playing = (l) => /netplay: first frame of play/.test(l) || outcomeLine.test(l);
+  while (!lines.some(playing) && Date.now() < aimAt) await page.waitForTimeout(20);
+  const stopAiming = aim(page);
+  while (!lines.some((l) => outcomeLine.test(l)) && Date.now() < until) await page.waitForTimeout(200);
+  await stopAiming();
+  await page.close();
+  const end = parseOutcome(lines.find((l) => outcomeLine.test(l)) || '');
+  if (!end) throw new Error(`the page ended no game; it said:\n${lines.join('\n')}`);
+  return end;
+}
+
+async function desktopGuest(server, host) {
+  const guest = new Program(bin.headless, ['--server', server.udp, '--join', host.code, aimScript()],
+    { prefix: inside(near) });
+  programs.push(guest);
+  return parseOutcome((await guest.waitFor(outcomeLine, gameTimeout))[0]);
+}
+
+// One game of `guest` ('browser' or 'desktop') against a fresh desktop host.
+async function play(kind, browser, server) {
   const host = await startHost(server.udp, frames, { prefix: inside(far) });
   programs.push(host);
-  writeFileSync(wrapper, `#!/bin/sh\nexec ip netns exec ${near} chromium "$@"\n`);
-  chmodSync(wrapper, 0o700);
-  const browser = await chromium.launch({ executablePath: wrapper, headless: true,
-    args: ['--no-sandbox', '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'] });
-  try {
-    const page = await browser.newPage({ viewport: { width: 1024, height: 768 } });
-    const lines = [];
-    page.on('console', (m) => lines.push(m.text()));
-    await page.goto(`${server.url}/?join=${host.code}`);
-    await page.waitForFunction(() => document.getElementById('status').textContent === 'click to start', null,
-      { timeout: 60000 });
-    await page.click('#front');
-    const deadline = Date.now() + (frames / 60 + 120) * 1000;
-    while (!lines.some((l) => /netplay: first frame of play/.test(l)) && Date.now() < deadline)
-      await page.waitForTimeout(100);
-    const stopAiming = aim(page);
-    while (!lines.some((l) => outcomeLine.test(l)) && Date.now() < deadline) await page.waitForTimeout(200);
-    await stopAiming();
-    const guest = parseOutcome(lines.find((l) => outcomeLine.test(l)) || '');
-    if (!guest) throw new Error(`the page ended no game; it said:\n${lines.join('\n')}`);
-    const hostEnd = parseOutcome((await host.waitFor(outcomeLine, 30000))[0]);
-    return { guest, host: hostEnd, joined: lines.find((l) => /first frame of play/.test(l)) };
-  } finally {
-    await browser.close();
-  }
+  const guest = kind === 'browser' ? await browserGuest(browser, server, host) : await desktopGuest(server, host);
+  return { kind, guest, host: parseOutcome((await host.waitFor(outcomeLine, 30000))[0]) };
 }
 
 const interrupted = async () => { await cleanUp(); process.exit(130); };
@@ -135,14 +161,27 @@ let failed = false;
 try {
   removeStale();
   await makeLink();
-  const r = await play();
+  const server = await startServer({ host: farIp, httpPort: 8719, udpPort: 27191, prefix: inside(far) });
+  programs.push(server);
+  writeFileSync(wrapper, `#!/bin/sh\nexec ip netns exec ${near} chromium "$@"\n`);
+  chmodSync(wrapper, 0o700);
+  const browser = await chromium.launch({ executablePath: wrapper, headless: true,
+    args: ['--no-sandbox', '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'] });
+  const games = [];
+  try {
+    for (const kind of ['browser', 'desktop']) games.push(await play(kind, browser, server));
+  } finally {
+    await browser.close();
+  }
   const perMinute = (end) => (end.rollbacks * framesPerMinute / end.frames).toFixed(1);
-  console.log(`browser guest against a headless desktop host, ${delayMs} ms each way through px719-linkemu:`);
-  console.log(`  guest (browser): ${r.guest.line}`);
-  console.log(`  host (desktop):  ${r.host.line}`);
-  if (r.joined) console.log(`  ${r.joined}`);
-  console.log(`  rollbacks per minute of play: guest ${perMinute(r.guest)}, host ${perMinute(r.host)}` +
-    `; one digest: ${r.guest.digest === r.host.digest ? 'yes' : 'NO'}`);
+  console.log(`a guest against a headless desktop host (autopilot), ${delayMs} ms each way through px719-linkemu; ` +
+    `the guest holds the arrow keys in turn, a second each:`);
+  for (const g of games) {
+    console.log(`${g.kind} guest: ${g.guest.line}`);
+    console.log(`  desktop host: ${g.host.line}`);
+    console.log(`  rollbacks per minute of play: guest ${perMinute(g.guest)}, host ${perMinute(g.host)}; ` +
+      `one digest: ${g.guest.digest === g.host.digest ? 'yes' : 'NO'}`);
+  }
 } catch (e) {
   console.error(e.message);
   failed = true;
