@@ -36,6 +36,7 @@
 #ifdef __EMSCRIPTEN__
 #include "platform/sdl/web_loop.h"
 #include "platform/sdl/web_platform.h"
+#include "input/key_codes.h"
 #include "shell/keys_in_use.h"
 extern "C" {
 // web/library_px719.js
@@ -147,6 +148,34 @@ bool TakeServer(const px::CommandLine& options, std::string& server, std::string
   return true;
 }
 
+#ifdef __EMSCRIPTEN__
+// An online game that a hidden page paused goes on when the page is shown
+// again: SPACE is held, as a player closes the status panel, until the
+// panel closes. It goes through the game's input like the pause did, so
+// both machines close it at the same frame. A pause the player chose stays.
+class ResumeWhenShown : public px::InputFilter {
+ public:
+  explicit ResumeWhenShown(px::WebPlatform& platform) : platform_(platform) {}
+
+  void Filter(const px::Game& g, px::RawInput& raw) override {
+    const bool open = g.panel.panelOpen == 1;
+    if (raw.pause && !open && g.shell.screenState == px::Play) pausedByLeaving_ = true;
+    if (platform_.TakePageShown() && pausedByLeaving_) {
+      pausedByLeaving_ = false;
+      resuming_ = true;
+    }
+    if (!resuming_) return;
+    if (open && g.panel.panelClosing == 0) raw.keys[px::kKeySpace] = true;
+    else if (!open || g.panel.panelClosing == 1) resuming_ = false;
+  }
+
+ private:
+  px::WebPlatform& platform_;
+  bool pausedByLeaving_ = false;   // the last pause came with the page hidden (or the focus lost)
+  bool resuming_ = false;
+};
+#endif
+
 // Everything one run of the program holds. It lives on the heap: in a
 // browser, main returns before the first frame and the frames run from the
 // page's callbacks.
@@ -193,6 +222,9 @@ struct Run {
   }
 
   GamePlatform platform;
+#ifdef __EMSCRIPTEN__
+  ResumeWhenShown resume{platform};
+#endif
   px::net::NetGame::Phase onlinePhase = px::net::NetGame::Phase::Connecting;
   px::net::QuietPlatform quiet{platform};  // the platform of an online game
   px::DemoModes demo;
@@ -281,6 +313,10 @@ int main(int argc, char** argv) {
 #endif
   if (online.host && NetFrameLimit() > 0) online.frameLimit = NetFrameLimit();
   if (isOnline) run->net = std::make_unique<px::net::NetGame>(game, run->quiet, online);
+#ifdef __EMSCRIPTEN__
+  // (Before the session's filter, which sends this machine's input.)
+  if (isOnline) game.inputFilters.push_back(&run->resume);
+#endif
 #ifdef __EMSCRIPTEN__
   Run* running = run.release();
   px::BrowserProgram browser;

@@ -18,6 +18,11 @@ mergeInto(LibraryManager.library, {
     Module['pageHidden'] = false;
     return hidden;
   },
+  px_web_take_page_shown: function () {
+    var shown = Module['pageShown'] ? 1 : 0;
+    Module['pageShown'] = false;
+    return shown;
+  },
   // One IndexedDB transaction at a time; a write during one is stored after
   // it. A failed store leaves IndexedDB as it was (the transaction aborts).
   px_web_store_settings: function () {

@@ -281,6 +281,7 @@
       show('click to start');
     },
     pageHidden: false,
+    pageShown: false,
   };
 
   front.addEventListener('click', () => start());
@@ -324,7 +325,11 @@
   window.addEventListener('gamepaddisconnected', updateNeedsKeys);
   // (Focus loss reaches the game through SDL as on the desktop.)
   document.addEventListener('visibilitychange', () => {
-    if (!document.hidden || !running) return;
+    if (!running) return;
+    if (!document.hidden) {
+      Module.pageShown = true;
+      return;
+    }
     Module.pageHidden = true;
     leave();
   });

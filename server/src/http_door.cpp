@@ -131,10 +131,12 @@ class Session : public std::enable_shared_from_this<Session> {
     beast::error_code ec;
     const auto remote = stream_.socket().remote_endpoint(ec);
     if (ec) return Close();
-    const uint32_t ip = remote.address().is_v4() ? remote.address().to_v4().to_uint() : 0;
+    const uint32_t peer = remote.address().is_v4() ? remote.address().to_v4().to_uint() : 0;
+    const uint32_t ip = ClientIp(peer, settings_.trustedProxy, std::string(req["X-Forwarded-For"]));
+    if (ip == 0) return Reply(Text(req, http::status::bad_request, "text/plain", "no client address\n"), false);
     const http::status status = ws_.Admit(req, ip);
     if (status != http::status::ok) return Reply(Text(req, status, "text/plain", "refused\n"), false);
-    ws_.Open(std::move(stream_), req);
+    ws_.Open(std::move(stream_), req, ip);
   }
   void ServeFile(const HttpRequest& req) {
     const StaticFile f = web_.Find(req);

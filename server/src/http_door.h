@@ -20,6 +20,7 @@ struct HttpSettings {
   std::string publicUrl;   // e.g. https://play.example.org (no trailing slash)
   uint16_t udpPort = 27191;
   int timeoutSeconds = 10;
+  uint32_t trustedProxy = 0;  // its X-Forwarded-For names the client (0: none)
 };
 
 using HttpRequest = boost::beast::http::request<boost::beast::http::string_body>;

@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
     HttpSettings http;
     http.udpPort = udp.Port();
     http.timeoutSeconds = options.httpTimeoutSeconds;
+    if (!options.trustedProxy.empty()) http.trustedProxy = asio::ip::make_address_v4(options.trustedProxy).to_uint();
     HttpDoor httpDoor(io, {bindAddress, options.httpPort}, http, rooms, wsDoor, web);
     http.publicUrl = options.publicUrl.empty() ? "http://localhost:" + std::to_string(httpDoor.Port())
                                                : options.publicUrl;

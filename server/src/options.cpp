@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <boost/asio/ip/address_v4.hpp>
 #include <functional>
 #include <vector>
 
@@ -94,6 +95,8 @@ std::string HelpText() {
       "  --web-root DIR           the web build served at / on the HTTP port (default:\n"
       "                           ../share/px719/web beside the executable, that is\n"
       "                           /usr/share/px719/web when installed)\n"
+      "  --trusted-proxy IP       the reverse proxy on the HTTP port: a WebSocket from it\n"
+      "                           counts for the address its X-Forwarded-For ends with\n"
       "  --verbose                one log line per room event\n"
       "  --help                   this text\n\n"
       "Ports and limits (defaults in brackets):\n";
@@ -133,6 +136,14 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options, st
       options.relayAddress = value;
     } else if (arg == "--web-root") {
       options.webRoot = value;
+    } else if (arg == "--trusted-proxy") {
+      boost::system::error_code ec;
+      boost::asio::ip::make_address_v4(value, ec);
+      if (ec) {
+        error = "--trusted-proxy: not an IPv4 address: " + value;
+        return ParseResult::kError;
+      }
+      options.trustedProxy = value;
     } else {
       bool known = false;
       for (const IntOption& o : IntOptions()) {

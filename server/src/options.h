@@ -18,6 +18,7 @@ struct Options {
   bool verbose = false;
   int httpTimeoutSeconds = 10;
   std::string webRoot;  // empty: DefaultWebRoot()
+  std::string trustedProxy;  // IPv4 address of the reverse proxy whose X-Forwarded-For is believed
   int wsPerAddress = 8;
   int maxWebSockets = 10000;
   Limits limits;

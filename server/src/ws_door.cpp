@@ -36,6 +36,7 @@ const char* WsRefusalName(int kind) {
     case WsRefusal::kNotUpgrade: return "not_upgrade";
     case WsRefusal::kText: return "text";
     case WsRefusal::kTooLarge: return "too_large";
+    case WsRefusal::kMalformed: return "malformed";
     case WsRefusal::kQueueFull: return "queue_full";
     case WsRefusal::kCount: break;
   }
@@ -51,6 +52,17 @@ bool OriginAllowed(const std::string& origin, const std::string& host, const std
   return o == "http://" + h || o == "https://" + h;
 }
 
+uint32_t ClientIp(uint32_t peer, uint32_t trustedProxy, const std::string& forwardedFor) {
+  if (trustedProxy == 0 || peer != trustedProxy) return peer;
+  const size_t comma = forwardedFor.rfind(',');
+  std::string last = forwardedFor.substr(comma == std::string::npos ? 0 : comma + 1);
+  last.erase(0, last.find_first_not_of(" \t"));
+  last.erase(last.find_last_not_of(" \t") + 1);
+  beast::error_code ec;
+  const auto address = asio::ip::make_address_v4(last, ec);
+  return ec ? 0 : address.to_uint();
+}
+
 class WsSession;
 
 // Shared with the sessions, which may outlive the door when the server stops.
@@ -63,13 +75,12 @@ struct WsDoor::Registry {
 
 class WsSession : public std::enable_shared_from_this<WsSession> {
  public:
-  WsSession(beast::tcp_stream stream, Rooms& rooms, const Deliver& deliver, const WsSettings& settings,
+  WsSession(beast::tcp_stream stream, uint32_t ip, Rooms& rooms, const Deliver& deliver, const WsSettings& settings,
             std::shared_ptr<WsDoor::Registry> registry)
       : ws_(std::move(stream)), rooms_(rooms), deliver_(deliver), registry_(std::move(registry)) {
     beast::error_code ec;
-    const auto remote = beast::get_lowest_layer(ws_).socket().remote_endpoint(ec);
-    at_.ip = remote.address().is_v4() ? remote.address().to_v4().to_uint() : 0;
-    at_.port = remote.port();
+    at_.ip = ip;
+    at_.port = beast::get_lowest_layer(ws_).socket().remote_endpoint(ec).port();
     at_.socket = registry_->nextId++;
     registry_->sockets[at_.socket] = this;
     ++registry_->perAddress[at_.ip];
@@ -118,7 +129,10 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
   }
   void OnRead(beast::error_code ec) {
     if (ec) {
+      // Beast closes the socket on a frame that breaks the protocol.
+      const auto& protocol = make_error_code(websocket::error::closed).category();
       if (ec == websocket::error::message_too_big) Count(WsRefusal::kTooLarge);
+      else if (ec.category() == protocol && ec != websocket::error::closed) Count(WsRefusal::kMalformed);
       return Finish();
     }
     if (ws_.got_text()) {
@@ -187,8 +201,8 @@ http::status WsDoor::Admit(const HttpRequest& req, uint32_t ip) {
   return http::status::ok;
 }
 
-void WsDoor::Open(beast::tcp_stream stream, const HttpRequest& req) {
-  std::make_shared<WsSession>(std::move(stream), rooms_, deliver_, settings_, registry_)->Start(req);
+void WsDoor::Open(beast::tcp_stream stream, const HttpRequest& req, uint32_t ip) {
+  std::make_shared<WsSession>(std::move(stream), ip, rooms_, deliver_, settings_, registry_)->Start(req);
 }
 
 void WsDoor::Send(uint64_t id, const uint8_t* data, size_t size) {

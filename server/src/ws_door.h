@@ -28,7 +28,7 @@ struct WsSettings {
 };
 
 // Why the door turned a socket away or dropped what it carried.
-enum class WsRefusal { kOrigin, kPerAddress, kFull, kNotUpgrade, kText, kTooLarge, kQueueFull, kCount };
+enum class WsRefusal { kOrigin, kPerAddress, kFull, kNotUpgrade, kText, kTooLarge, kMalformed, kQueueFull, kCount };
 inline constexpr int kWsRefusalKinds = static_cast<int>(WsRefusal::kCount);
 const char* WsRefusalName(int kind);
 
@@ -45,6 +45,10 @@ inline constexpr size_t kWsSendQueue = 256;
 // An upgrade's Origin is allowed when it is absent (not a browser), or the
 // origin of `publicUrl`, or http:// or https:// and the Host it came with.
 bool OriginAllowed(const std::string& origin, const std::string& host, const std::string& publicUrl);
+// The client's IP address: the connection's, or behind the trusted proxy
+// (nonzero) the last address of its X-Forwarded-For, which that proxy
+// appended. 0 when the proxy named none.
+uint32_t ClientIp(uint32_t peer, uint32_t trustedProxy, const std::string& forwardedFor);
 
 class WsDoor {
  public:
@@ -56,8 +60,8 @@ class WsDoor {
   // when it may go ahead. Counts the refusal.
   boost::beast::http::status Admit(const HttpRequest& req, uint32_t ip);
   void CountRefusal(WsRefusal why);
-  // Takes over the connection of an admitted upgrade.
-  void Open(boost::beast::tcp_stream stream, const HttpRequest& req);
+  // Takes over the connection of an admitted upgrade from `ip`.
+  void Open(boost::beast::tcp_stream stream, const HttpRequest& req, uint32_t ip);
   // A datagram to the socket `id` (dropped when it has closed).
   void Send(uint64_t id, const uint8_t* data, size_t size);
   WsFigures Figures() const;

@@ -4,6 +4,7 @@
 
 #include "net/rendezvous_client.h"
 #include "server_process.h"
+#include "ws_client.h"
 
 using namespace px::server::test;
 using rv::Client;
@@ -22,11 +23,13 @@ struct Game {
   Socket socket;
   std::unique_ptr<Client> client;
   bool direct = true;
+  int sentToOthers = 0;  // datagrams for anyone but the server: punches
   std::vector<std::vector<uint8_t>> gameDatagrams;
   Game(asio::io_context& io, const rv::Address& server, bool announceLocals, uint64_t nonce) : socket(io) {
     std::vector<rv::Address> locals;
     if (announceLocals) locals.push_back(socket.Address());
     client = std::make_unique<Client>(server, locals, nonce, [this, server](const rv::Address& to, const std::vector<uint8_t>& b) {
+      if (to != server) ++sentToOthers;
       if (direct || to == server) socket.Send({asio::ip::address_v4(to.ip), to.port}, b);
     });
   }
@@ -130,4 +133,50 @@ TEST(RendezvousClient, RefusalsAndASilentServerEndTheAttempt) {
   int requests = 0;
   while (!nobody.Receive(0).empty()) ++requests;
   EXPECT_GE(requests, 5);
+}
+
+TEST(RendezvousClient, APartnerOnAWebSocketMeansTheRelayAtOnce) {
+  ServerProcess server;
+  ASSERT_TRUE(server.Running());
+  for (const bool desktopHosts : {true, false}) {
+    SCOPED_TRACE(desktopHosts ? "desktop hosts, browser joins" : "browser hosts, desktop joins");
+    asio::io_context io;
+    Game desktop(io, server.UdpAddress(), true, desktopHosts ? 20 : 21);
+    WsClient browser(server.httpPort);
+    ASSERT_TRUE(browser.open());
+    rv::Token browserToken{};
+    if (desktopHosts) {
+      desktop.client->Host(Now());
+      PumpUntil([&] { return desktop.client->state() == Client::State::kWaiting; }, {&desktop});
+      const auto intro = browser.Ask(rv::Join{30, desktop.client->code(), {}});
+      ASSERT_TRUE(intro && std::holds_alternative<rv::Intro>(*intro));
+      browserToken = std::get<rv::Intro>(*intro).token;
+    } else {
+      const auto reg = browser.Ask(rv::Register{31, {}});
+      ASSERT_TRUE(reg && std::holds_alternative<rv::Registered>(*reg));
+      browserToken = std::get<rv::Registered>(*reg).token;
+      desktop.client->Join(std::get<rv::Registered>(*reg).code, Now());
+    }
+    PumpUntil([&] { return desktop.client->state() == Client::State::kConnected; }, {&desktop});
+    ASSERT_EQ(desktop.client->state(), Client::State::kConnected);
+    // Settled on the relay without a single punch, so without the punching wait.
+    EXPECT_EQ(desktop.sentToOthers, 0);
+    EXPECT_EQ(desktop.client->path(), rv::Path::kRelayed);
+    EXPECT_EQ(desktop.client->peer(), server.UdpAddress());
+    EXPECT_EQ(desktop.client->PathOf(server.UdpAddress()), rv::Path::kRelayed);
+    // The relay carries the game both ways between the doors.
+    const std::vector<uint8_t> fromBrowser = {9, 8, 7}, fromDesktop = {1, 2, 3, 4, 5};
+    browser.Send(fromBrowser);
+    PumpUntil([&] { return !desktop.gameDatagrams.empty(); }, {&desktop});
+    ASSERT_EQ(desktop.gameDatagrams.size(), 1u);
+    EXPECT_EQ(desktop.gameDatagrams[0], fromBrowser);
+    desktop.socket.Send(server.Udp(), fromDesktop);
+    // Rendezvous messages for the browser (a host's introduction) come first.
+    std::vector<uint8_t> got;
+    do got = browser.Receive();
+    while (!got.empty() && rv::IsRendezvous(got.data(), got.size()));
+    EXPECT_EQ(got, fromDesktop);
+    desktop.client->Leave();
+    browser.Send(rv::Leave{browserToken});
+  }
 }

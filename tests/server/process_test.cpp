@@ -24,27 +24,6 @@ std::string RunCommand(const std::string& command, int* status = nullptr) {
   return out;
 }
 
-// One HTTP exchange: the raw request, the whole answer up to the close.
-std::string Http(const tcp::endpoint& at, const std::string& request) {
-  asio::io_context io;
-  tcp::socket s(io);
-  s.connect(at);
-  asio::write(s, asio::buffer(request));
-  std::string answer;
-  boost::system::error_code ec;
-  std::array<char, 4096> buf;
-  for (;;) {
-    const size_t n = s.read_some(asio::buffer(buf), ec);
-    if (ec) break;
-    answer.append(buf.data(), n);
-  }
-  return answer;
-}
-
-std::string Get(const tcp::endpoint& at, const std::string& target) {
-  return Http(at, "GET " + target + " HTTP/1.1\r\nHost: test\r\nConnection: close\r\n\r\n");
-}
-
 // A host and a guest joined by code; relays one datagram each way.
 struct PlayingPair {
   Socket host, guest;

@@ -251,3 +251,58 @@ TEST_F(RoomsTest, GarbageAndStrangersGetNoMoreThanTheySent) {
   }
   EXPECT_EQ(rooms->RoomCount(), 0u);
 }
+
+TEST_F(RoomsTest, WebSocketsAreSidesOfTheirOwnCountedByTheirAddress) {
+  limits.roomsPerAddress = 2;
+  Make();
+  // A WebSocket and a UDP socket at the same IP address and port are two sides.
+  const Address ws{kHost.ip, kHost.port, 1}, otherWs{kHost.ip, kHost.port, 2}, udpGuest = kGuest;
+  const auto browserRoom = Host(ws, 1);
+  const auto desktopRoom = Host(kHost, 2);
+  EXPECT_NE(browserRoom.code, desktopRoom.code);
+  EXPECT_EQ(rooms->RoomCount(), 2u);
+  // The per-address limits count both doors together.
+  EXPECT_EQ(RefusalOf(otherWs, rv::Register{3, {}}), rv::Reason::kRoomsPerAddress);
+
+  // An introduction involving a WebSocket names nothing to punch, to either side.
+  const auto replies = Send(udpGuest, rv::Join{4, browserRoom.code, {{0x0A000002, 1}}});
+  ASSERT_EQ(replies.size(), 2u);
+  EXPECT_EQ(replies[1].to, ws);
+  for (const Outgoing& o : replies) {
+    const auto intro = std::get<rv::Intro>(*rv::Decode(o.bytes.data(), o.bytes.size()));
+    EXPECT_EQ(intro.peerPublic, rv::Address{});
+    EXPECT_TRUE(intro.peerLocals.empty());
+  }
+  EXPECT_EQ(*rooms->Relay(udpGuest, 10, now), ws);
+  EXPECT_EQ(*rooms->Relay(ws, 10, now), udpGuest);
+  EXPECT_FALSE(rooms->Relay(otherWs, 10, now));
+
+  // A closed WebSocket's waiting room ends at once and frees its place.
+  Send(kHost, rv::Leave{desktopRoom.token});
+  const auto waiting = Host(otherWs, 5);
+  ASSERT_EQ(rooms->RoomCount(), 2u);
+  EXPECT_EQ(RefusalOf(Address{kHost.ip, 9, 3}, rv::Register{6, {}}), rv::Reason::kRoomsPerAddress);
+  rooms->Closed(otherWs, now);
+  EXPECT_EQ(RefusalOf(kGuest, rv::Join{7, waiting.code, {}}), rv::Reason::kCodeExpired);
+  Host(Address{kHost.ip, 9, 3}, 8);
+  // A closed side of a playing room has left: the room ends when its partner leaves too.
+  rooms->Closed(ws, now);
+  const auto guestIntro = std::get<rv::Intro>(*rv::Decode(replies[0].bytes.data(), replies[0].bytes.size()));
+  const size_t before = rooms->RoomCount();
+  Send(udpGuest, rv::Leave{guestIntro.token});
+  EXPECT_EQ(rooms->RoomCount(), before - 1);
+}
+
+TEST_F(RoomsTest, ACodeOnAnotherServerRedirectsADesktopAndRefusesABrowser) {
+  px::server::Elsewhere there{px::server::Elsewhere::kOnServer, {0xC6336401, 27191}};
+  out.clear();
+  rooms->JoinElsewhere(kGuest, 1, there, now, out);
+  ASSERT_EQ(out.size(), 1u);
+  const auto redirect = std::get<rv::Redirect>(*rv::Decode(out[0].bytes.data(), out[0].bytes.size()));
+  EXPECT_EQ(redirect.server, there.server);
+  out.clear();
+  rooms->JoinElsewhere(Address{kGuest.ip, kGuest.port, 4}, 2, there, now, out);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(std::get<rv::Refused>(*rv::Decode(out[0].bytes.data(), out[0].bytes.size())).reason,
+            rv::Reason::kOtherServer);
+}

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <boost/asio.hpp>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -112,5 +113,26 @@ class Socket {
  private:
   udp::socket s_;
 };
+
+// One HTTP exchange: the raw request, the whole answer up to the close.
+inline std::string Http(const tcp::endpoint& at, const std::string& request) {
+  asio::io_context io;
+  tcp::socket s(io);
+  s.connect(at);
+  asio::write(s, asio::buffer(request));
+  std::string answer;
+  boost::system::error_code ec;
+  std::array<char, 4096> buf;
+  for (;;) {
+    const size_t n = s.read_some(asio::buffer(buf), ec);
+    if (ec) break;
+    answer.append(buf.data(), n);
+  }
+  return answer;
+}
+
+inline std::string Get(const tcp::endpoint& at, const std::string& target) {
+  return Http(at, "GET " + target + " HTTP/1.1\r\nHost: test\r\nConnection: close\r\n\r\n");
+}
 
 }  // namespace px::server::test

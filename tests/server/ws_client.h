@@ -20,7 +20,8 @@ namespace px::server::test {
 class WsClient {
  public:
   // Connects from `fromIp` and asks for the upgrade, with an Origin header
-  // when `origin` is given. status() is 101 once open, else the answer's.
+  // when `origin` is given. (Beast keeps a refusal's status to itself: the
+  // tests read refusals with a plain socket.)
   explicit WsClient(uint16_t httpPort, const char* fromIp = "127.0.0.1", const std::string& origin = "",
                     const std::string& host = "") {
     namespace asio = boost::asio;
@@ -34,15 +35,13 @@ class WsClient {
     ws_.set_option(boost::beast::websocket::stream_base::decorator([origin](boost::beast::websocket::request_type& req) {
       if (!origin.empty()) req.set(boost::beast::http::field::origin, origin);
     }));
-    boost::beast::websocket::response_type res;
-    ws_.handshake(res, host.empty() ? "127.0.0.1:" + std::to_string(httpPort) : host, "/ws", ec);
-    status_ = static_cast<int>(res.result_int());
+    ws_.handshake(host.empty() ? "127.0.0.1:" + std::to_string(httpPort) : host, "/ws", ec);
     if (ec) return;
+    open_ = true;
     ws_.binary(true);
     Read();
   }
-  int status() const { return status_; }
-  bool open() const { return status_ == 101 && !closed_; }
+  bool open() const { return open_ && !closed_; }
 
   void Send(const std::vector<uint8_t>& bytes, bool text = false) {
     ws_.text(text);
@@ -99,7 +98,7 @@ class WsClient {
   boost::beast::websocket::stream<boost::asio::ip::tcp::socket> ws_{io_};
   boost::beast::flat_buffer buffer_;
   std::deque<std::vector<uint8_t>> inbox_;
-  int status_ = 0;
+  bool open_ = false;
   bool closed_ = false;
 };
 

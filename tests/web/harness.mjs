@@ -244,6 +244,7 @@ export function headlessGame(args) {
   const game = started(bin, args);
   return {
     waitLine: (pattern, timeout = 60000) => game.out.wait(pattern, timeout, 'px719-headless'),
+    waitLog: (pattern, timeout = 60000) => game.err.wait(pattern, timeout, 'px719-headless (stderr)'),
     stderr: () => game.err.lines.join('\n'),
     exited: game.exited,
     stop: () => game.child.kill('SIGTERM'),

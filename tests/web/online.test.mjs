@@ -1,7 +1,9 @@
 // Online play in the page, through px719-server (which serves the page and
 // its WebSocket door): a page and a headless desktop game or two pages play
 // one game through the server's relay and end in one digest; a join by a
-// code no game has is refused with the reason on the page's console.
+// code no game has is refused with the reason on the page's console; a
+// page hidden in the middle of a game (no animation frames) goes on
+// answering, so that its partner never loses it.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch, GamePage, requireBuild, startGameServer, headlessGame } from './harness.mjs';
@@ -67,7 +69,9 @@ for (const { name, host, guest } of pairings) {
     const h = await machines[host].host();
     const g = await machines[guest].join(h.code);
     try {
-      const [hostLine, guestLine] = (await Promise.all([h.result(), g.result()])).map(parsed);
+      const lines = await Promise.all([h.result(), g.result()]);
+      console.log(`${host} host: ${lines[0]}\n${guest} guest: ${lines[1]}`);
+      const [hostLine, guestLine] = lines.map(parsed);
       assert.deepEqual(hostLine, { outcome: 'timeout', frames: kFrames, digest: hostLine.digest, path: 'relayed' });
       assert.deepEqual(guestLine, hostLine);
       assert.deepEqual([...h.errors, ...g.errors], []);
@@ -77,6 +81,52 @@ for (const { name, host, guest } of pairings) {
     }
   });
 }
+
+// As a hidden tab: no animation frames (those asked for wait until shown)
+// and the page told it is hidden; then shown again.
+async function hide(page) {
+  await page.evaluate(() => {
+    const held = [];
+    window.heldFrames = held;
+    window.shownFrame = window.requestAnimationFrame;
+    window.requestAnimationFrame = (f) => held.push(f);
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+}
+
+async function show(page) {
+  await page.evaluate(() => {
+    delete document.hidden;
+    window.requestAnimationFrame = window.shownFrame;
+    for (const f of window.heldFrames) window.requestAnimationFrame(f);
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+}
+
+test('a page hidden in a game goes on stepping, and its partner never loses it', async () => {
+  const host = await GamePage.open(browser, `${server.url}?host&frames=900`);
+  await host.page.click('#front');
+  const code = (await host.waitLine(/^netplay: code /)).split(' ')[2];
+  const guest = headlessGame(['--server', server.udp, '--join', code, '--autopilot']);
+  try {
+    await guest.waitLog(/^netplay: first frame of play/);
+    await host.frames(60);
+    const steps = () => host.page.evaluate(() => Module._px_web_steps());
+    const before = await steps();
+    await hide(host.page);
+    // Longer than a partner's silence before it says the connection is lost.
+    await host.page.waitForTimeout(3000);
+    assert.ok(await steps() > before + 60, 'the hidden page stepped');
+    await show(host.page);
+    const lines = [await host.waitLine(kResult, 120000), await guest.waitLine(kResult, 120000)].map(parsed);
+    assert.deepEqual(lines[1], lines[0]);
+    assert.doesNotMatch(guest.stderr(), /connection lost/);
+  } finally {
+    guest.stop();
+    await host.close();
+  }
+});
 
 test('a join by a code no game has is refused, with the reason on the console', async () => {
   const game = await GamePage.open(browser, `${server.url}?join=KQ7M-X4TP`);

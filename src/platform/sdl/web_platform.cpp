@@ -6,6 +6,7 @@ extern "C" {
 // web/library_px719.js
 void px_web_replace_canvas();
 int px_web_take_page_hidden();
+int px_web_take_page_shown();
 void px_web_store_settings();
 }
 
@@ -40,6 +41,8 @@ bool WebPlatform::TakePauseRequest() {
   const bool hidden = px_web_take_page_hidden() != 0;
   return SdlPlatform::TakePauseRequest() || hidden;
 }
+
+bool WebPlatform::TakePageShown() { return px_web_take_page_shown() != 0; }
 
 bool WebPlatform::WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
   const bool written = SdlPlatform::WriteFile(name, bytes);

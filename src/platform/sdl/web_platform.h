@@ -20,6 +20,8 @@ class WebPlatform : public SdlPlatform {
   // A hidden tab or a page that lost the focus pauses play, as focus loss
   // does on the desktop.
   bool TakePauseRequest() override;
+  // The page was shown again since the last call, after it had been hidden.
+  bool TakePageShown();
   // Settings files are copied to IndexedDB once the frame that changed
   // them is over, in one transaction: a file the game rewrites (removed,
   // then written) is never stored as missing, and a store that fails
