@@ -1,34 +1,35 @@
 // Corrections (rollbacks) per minute of a browser guest against a desktop
-// host 40 ms away each way, beside a desktop guest's on the same link,
-// printed (not a test). Root only: the bench makes
+// host 40 ms away each way, printed (not a test). Root only: the bench makes
 // two network namespaces of its own, "far" (px719-server and a headless
 // desktop host) and "near" (chromium), joined by px719-linkemu's two TAP
 // devices carrying every frame 40 ms late each way, and removes them at the
 // end, also when it fails or is interrupted. The machine's own interfaces,
 // routes and rules are never touched. Chromium runs in its namespace through
 // a wrapper script given to Playwright (which talks to it over a pipe).
-//   node tests/web/netns_bench.mjs [--frames N] [--delay MS]
-// Two games of N frames (default a minute), each against a new host playing
-// by its autopilot: chromium's page, then the headless driver, as the guest
-// in the near namespace. Both guests hold the arrow keys in turn, as a
-// player aims. Prints each game's outcome lines and both sides' rollbacks
-// per minute of play.
+//   node tests/web/netns_bench.mjs [--games G] [--frames N] [--delay MS]
+// G games (default 3) of N frames (default 3600, a minute), each against a
+// new headless host playing by its autopilot; the page holds the arrow keys
+// in turn, as a player aims. Prints each game's outcome lines, then the
+// guest's and the host's rollbacks per minute of play. (The headless host
+// is unpaced: it runs as far ahead of the page as the rollback window lets
+// it, so its own count is a worst case.)
 import { execFileSync } from 'node:child_process';
 import { chmodSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 import { requireBuild } from './harness.mjs';
-import { bin, requirePrograms, Program, startServer, startHost, parseOutcome, outcomeLine, argument } from './online_harness.mjs';
+import { bin, requirePrograms, Program, startServer, startHost, parseOutcome, outcomeLine, spread, argument }
+  from './online_harness.mjs';
 
 const frames = argument('frames', 3600);
+const games = argument('games', 3);
 const delayMs = argument('delay', 40);
 const framesPerMinute = 3600;
 const farIp = '192.0.2.1', nearIp = '192.0.2.2';
 const prefix = `pxw${process.pid}`;
 const far = `${prefix}far`, near = `${prefix}near`;
 const wrapper = join(tmpdir(), `${prefix}-chromium`);
-const script = join(tmpdir(), `${prefix}-aim.txt`);
 const dev = 'pxlink0';
 
 if (process.getuid() !== 0) {
@@ -68,7 +69,6 @@ async function cleanUp() {
   for (const p of programs.reverse()) await p.stop();
   for (const ns of [far, near]) if (namespaces().includes(ns)) ip('netns', 'del', ns);
   rmSync(wrapper, { force: true });
-  rmSync(script, { force: true });
 }
 
 async function makeLink() {
@@ -86,39 +86,29 @@ async function makeLink() {
   }
 }
 
-// The guests' aim: the arrow keys held one after another, a second each
-// (the page's key names, the script's key codes).
-const aimKeys = [['ArrowLeft', 37], ['ArrowUp', 38], ['ArrowRight', 39], ['ArrowDown', 40]];
-const heldFrames = 60;
+// The guest's aim: the arrow keys held one after another, a second each.
+const aimKeys = ['ArrowLeft', 'ArrowUp', 'ArrowRight', 'ArrowDown'];
 
 function aim(page) {
   let on = true;
   const done = (async () => {
     for (let i = 0; on; ++i) {
-      const [key] = aimKeys[i % aimKeys.length];
+      const key = aimKeys[i % aimKeys.length];
       await page.keyboard.down(key);
-      await page.waitForTimeout(heldFrames * 1000 / 60);
+      await page.waitForTimeout(1000);
       await page.keyboard.up(key);
     }
   })().catch(() => {});
   return async () => { on = false; await done; };
 }
 
-// The same aim as a script of the headless driver.
-function aimScript() {
-  const lines = [];
-  for (let i = 0; i * heldFrames < frames; ++i) {
-    const [, code] = aimKeys[i % aimKeys.length];
-    lines.push(`key down ${code}`, `frame ${heldFrames}`, `key up ${code}`);
-  }
-  writeFileSync(script, lines.join('\n') + '\n');
-  return script;
-}
-
 // Time enough for a game of `frames` at 60 a second and its start.
 const gameTimeout = (frames / 60 + 120) * 1000;
 
-async function browserGuest(browser, server, host) {
+// One game: a new desktop host, the page joining it by its code.
+async function play(browser, server) {
+  const host = await startHost(server.udp, frames, { prefix: inside(far) });
+  programs.push(host);
   const page = await browser.newPage({ viewport: { width: 1024, height: 768 } });
   const lines = [];
   page.on('console', (m) => lines.push(m.text()));
@@ -134,24 +124,9 @@ async function browserGuest(browser, server, host) {
   while (!lines.some((l) => outcomeLine.test(l)) && Date.now() < until) await page.waitForTimeout(200);
   await stopAiming();
   await page.close();
-  const end = parseOutcome(lines.find((l) => outcomeLine.test(l)) || '');
-  if (!end) throw new Error(`the page ended no game; it said:\n${lines.join('\n')}`);
-  return end;
-}
-
-async function desktopGuest(server, host) {
-  const guest = new Program(bin.headless, ['--server', server.udp, '--join', host.code, aimScript()],
-    { prefix: inside(near) });
-  programs.push(guest);
-  return parseOutcome((await guest.waitFor(outcomeLine, gameTimeout))[0]);
-}
-
-// One game of `guest` ('browser' or 'desktop') against a fresh desktop host.
-async function play(kind, browser, server) {
-  const host = await startHost(server.udp, frames, { prefix: inside(far) });
-  programs.push(host);
-  const guest = kind === 'browser' ? await browserGuest(browser, server, host) : await desktopGuest(server, host);
-  return { kind, guest, host: parseOutcome((await host.waitFor(outcomeLine, 30000))[0]) };
+  const guest = parseOutcome(lines.find((l) => outcomeLine.test(l)) || '');
+  if (!guest) throw new Error(`the page ended no game; it said:\n${lines.join('\n')}`);
+  return { guest, host: parseOutcome((await host.waitFor(outcomeLine, 30000))[0]) };
 }
 
 const interrupted = async () => { await cleanUp(); process.exit(130); };
@@ -167,21 +142,22 @@ try {
   chmodSync(wrapper, 0o700);
   const browser = await chromium.launch({ executablePath: wrapper, headless: true,
     args: ['--no-sandbox', '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'] });
-  const games = [];
+  const results = [];
   try {
-    for (const kind of ['browser', 'desktop']) games.push(await play(kind, browser, server));
+    for (let i = 0; i < games; ++i) results.push(await play(browser, server));
   } finally {
     await browser.close();
   }
-  const perMinute = (end) => (end.rollbacks * framesPerMinute / end.frames).toFixed(1);
-  console.log(`a guest against a headless desktop host (autopilot), ${delayMs} ms each way through px719-linkemu; ` +
-    `the guest holds the arrow keys in turn, a second each:`);
-  for (const g of games) {
-    console.log(`${g.kind} guest: ${g.guest.line}`);
-    console.log(`  desktop host: ${g.host.line}`);
-    console.log(`  rollbacks per minute of play: guest ${perMinute(g.guest)}, host ${perMinute(g.host)}; ` +
-      `one digest: ${g.guest.digest === g.host.digest ? 'yes' : 'NO'}`);
+  const perMinute = (end) => end.rollbacks * framesPerMinute / end.frames;
+  console.log(`a browser guest against a headless desktop host (autopilot), ${delayMs} ms each way through ` +
+    `px719-linkemu; the guest holds the arrow keys in turn, a second each; ${games} games of ${frames} frames:`);
+  for (const r of results) {
+    console.log(`  guest (page): ${r.guest.line}`);
+    console.log(`  host:         ${r.host.line}`);
+    if (r.guest.digest !== r.host.digest) console.log('  NOT ONE DIGEST');
   }
+  console.log(`rollbacks per minute of play: the browser guest ${spread(results.map((r) => perMinute(r.guest)), '')}; ` +
+    `the host ${spread(results.map((r) => perMinute(r.host)), '')}`);
 } catch (e) {
   console.error(e.message);
   failed = true;

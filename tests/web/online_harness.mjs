@@ -100,11 +100,12 @@ export function median(values) {
 
 // "median 812 ms (lowest 790, highest 900)"
 export function spread(values, unit = 'ms') {
-  return `median ${median(values).toFixed(0)} ${unit} (lowest ${Math.min(...values).toFixed(0)}, ` +
+  const u = unit ? ` ${unit}` : '';
+  return `median ${median(values).toFixed(0)}${u} (lowest ${Math.min(...values).toFixed(0)}, ` +
     `highest ${Math.max(...values).toFixed(0)})`;
 }
 
-// The rounds of a bench from the command line (`--rounds N`), or `fallback`.
+// A number from the bench's command line (`--NAME N`), or `fallback`.
 export function argument(name, fallback) {
   const i = process.argv.indexOf(`--${name}`);
   return i > 0 && i + 1 < process.argv.length ? Number(process.argv[i + 1]) : fallback;
