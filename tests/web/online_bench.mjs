@@ -51,9 +51,20 @@ async function round(browser, server) {
         document.getElementById('stage')?.classList.contains('running');
     }, null, { timeout: 60000 });
     const gameReady = performance.now();
+    // Where the page prints no first frame of play, the moment the game is
+    // connected and plays online stands for it.
+    await page.evaluate(() => {
+      const told = Module.onOnlinePhase;
+      Module.onOnlinePhase = (phase) => {
+        if (phase === 1) console.log('bench: online');
+        if (told) told(phase);
+      };
+    });
     if (!await page.evaluate(() => document.getElementById('stage').classList.contains('running')))
       await page.click('#front');
-    const first = await waitLine(lines, firstFrame);
+    await waitLine(lines, /^bench: online$/);
+    const first = lines.find((l) => firstFrame.test(l.text)) || await waitLine(lines, firstFrame, 2000).catch(() => null)
+      || lines.find((l) => l.text === 'bench: online');
     const end = parseOutcome((await waitLine(lines, outcomeLine)).text);
     const hostEnd = parseOutcome((await host.waitFor(outcomeLine))[0]);
     if (!end || !hostEnd || end.digest !== hostEnd.digest)
@@ -62,7 +73,8 @@ async function round(browser, server) {
       total: first.at - opened,
       linkPage: linkShown - opened,
       gamePage: gameReady - linkShown,
-      joined: Number(firstFrame.exec(first.text)[1]),
+      play: first.at - gameReady,
+      joined: firstFrame.test(first.text) ? Number(firstFrame.exec(first.text)[1]) : null,
       outcome: end.line,
     };
   } finally {
@@ -78,14 +90,18 @@ try {
   for (let i = 0; i < rounds; ++i) {
     const r = await round(browser, server);
     console.log(`round ${i + 1}: ${r.total.toFixed(0)} ms (join page ${r.linkPage.toFixed(0)}, game page ready ` +
-      `${r.gamePage.toFixed(0)}, join to first frame ${r.joined}); ${r.outcome}`);
+      `${r.gamePage.toFixed(0)}, start to ${r.joined === null ? 'online' : 'first frame'} ${r.play.toFixed(0)}); ` +
+      r.outcome);
     results.push(r);
   }
   console.log(`join link to the first frame of play, ${rounds} rounds, fresh profile, ${server.url} (${bin.server}):`);
   console.log(`  total                          ${spread(results.map((r) => r.total))}`);
   console.log(`  the join page shown            ${spread(results.map((r) => r.linkPage))}`);
   console.log(`  "Play here" to the game page   ${spread(results.map((r) => r.gamePage))}`);
-  console.log(`  the join to the first frame    ${spread(results.map((r) => r.joined))}`);
+  console.log(`  its start to the first frame   ${spread(results.map((r) => r.play))}`);
+  if (results.every((r) => r.joined !== null))
+    console.log(`  the join to the first frame    ${spread(results.map((r) => r.joined))}`);
+  else console.log('  (the page prints no first frame of play: the ends are the moments its game went online)');
 } finally {
   await browser.close();
   await server.stop();
