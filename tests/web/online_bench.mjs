@@ -3,10 +3,12 @@
 // host registers, and a fresh browser profile (nothing cached, as a friend's
 // first visit) opens /join/CODE, clicks "Play here in the browser", and the
 // start click if the game page asks for one, until the page prints its first
-// frame of play. Both sides then finish the game in one digest.
+// frame of play. Both sides then finish the game in one digest. Prints each
+// round and the median of each step: the join page, the game page, the
+// game's first picture, the WebSocket to the server opened, the first frame.
 //   node tests/web/online_bench.mjs [--rounds N]   (after scripts/web and the server's build)
 import { launch, requireBuild } from './harness.mjs';
-import { bin, requirePrograms, startServer, startHost, parseOutcome, outcomeLine, spread, argument } from './online_harness.mjs';
+import { requirePrograms, startServer, startHost, parseOutcome, outcomeLine, spread, argument } from './online_harness.mjs';
 
 const rounds = argument('rounds', 5);
 const hostFrames = 180;  // a short game: the figure is its start
@@ -34,15 +36,25 @@ async function waitLine(lines, pattern, timeout = 60000) {
   }
 }
 
+// The moments of a round, in order: each step's time is from the one before.
+const steps = [
+  ['linkShown', 'the join page shown'],
+  ['gameReady', '"Play here" to the game page ready'],
+  ['shown', 'its start to the game\'s first picture'],
+  ['socket', 'that to the WebSocket opened'],
+  ['first', 'that to the first frame of play'],
+];
+
 async function round(browser, server) {
   const host = await startHost(server.udp, hostFrames);
   const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
   try {
     const page = await context.newPage();
     const lines = listen(page);
-    const opened = performance.now();
+    const at = { opened: performance.now() };
+    page.on('websocket', () => { at.socket ??= performance.now(); });
     await page.goto(`${server.url}/join/${host.code}`);
-    const linkShown = performance.now();
+    at.linkShown = performance.now();
     await page.getByText('Play here in the browser').click();
     // The game page may start at once (the click was the gesture) or ask for its own.
     await page.waitForFunction(() => {
@@ -50,8 +62,8 @@ async function round(browser, server) {
       return (status && status.textContent === 'click to start') ||
         document.getElementById('stage')?.classList.contains('running');
     }, null, { timeout: 60000 });
-    const gameReady = performance.now();
-    // Where the page prints no first frame of play, the moment the game is
+    at.gameReady = performance.now();
+    // Where the page prints no first frame of play, the moment its game is
     // connected and plays online stands for it.
     await page.evaluate(() => {
       const told = Module.onOnlinePhase;
@@ -62,21 +74,23 @@ async function round(browser, server) {
     });
     if (!await page.evaluate(() => document.getElementById('stage').classList.contains('running')))
       await page.click('#front');
+    await page.waitForFunction(() => Module._px_web_frames_shown() > 0, null, { polling: 'raf', timeout: 60000 });
+    at.shown = performance.now();
     await waitLine(lines, /^bench: online$/);
     const first = lines.find((l) => firstFrame.test(l.text)) || await waitLine(lines, firstFrame, 2000).catch(() => null)
       || lines.find((l) => l.text === 'bench: online');
+    at.first = first.at;
     const end = parseOutcome((await waitLine(lines, outcomeLine)).text);
     const hostEnd = parseOutcome((await host.waitFor(outcomeLine))[0]);
     if (!end || !hostEnd || end.digest !== hostEnd.digest)
       throw new Error(`the game did not end in one digest:\n  page: ${end?.line}\n  host: ${hostEnd?.line}`);
-    return {
-      total: first.at - opened,
-      linkPage: linkShown - opened,
-      gamePage: gameReady - linkShown,
-      play: first.at - gameReady,
-      joined: firstFrame.test(first.text) ? Number(firstFrame.exec(first.text)[1]) : null,
-      outcome: end.line,
-    };
+    const r = { total: at.first - at.opened, joined: firstFrame.test(first.text) ? Number(firstFrame.exec(first.text)[1]) : null };
+    let last = at.opened;
+    for (const [name] of steps) {
+      r[name] = at[name] - last;
+      last = at[name];
+    }
+    return r;
   } finally {
     await context.close();
     await host.stop();
@@ -89,19 +103,15 @@ try {
   const results = [];
   for (let i = 0; i < rounds; ++i) {
     const r = await round(browser, server);
-    console.log(`round ${i + 1}: ${r.total.toFixed(0)} ms (join page ${r.linkPage.toFixed(0)}, game page ready ` +
-      `${r.gamePage.toFixed(0)}, start to ${r.joined === null ? 'online' : 'first frame'} ${r.play.toFixed(0)}); ` +
-      r.outcome);
+    console.log(`round ${i + 1}: ${r.total.toFixed(0)} ms (${steps.map(([name]) => r[name].toFixed(0)).join(' + ')})`);
     results.push(r);
   }
-  console.log(`join link to the first frame of play, ${rounds} rounds, fresh profile, ${server.url} (${bin.server}):`);
-  console.log(`  total                          ${spread(results.map((r) => r.total))}`);
-  console.log(`  the join page shown            ${spread(results.map((r) => r.linkPage))}`);
-  console.log(`  "Play here" to the game page   ${spread(results.map((r) => r.gamePage))}`);
-  console.log(`  its start to the first frame   ${spread(results.map((r) => r.play))}`);
+  console.log(`join link to the first frame of play, ${rounds} rounds, each a fresh profile, ${server.url}:`);
+  console.log(`  ${'total'.padEnd(42)} ${spread(results.map((r) => r.total))}`);
+  for (const [name, what] of steps) console.log(`  ${what.padEnd(42)} ${spread(results.map((r) => r[name]))}`);
   if (results.every((r) => r.joined !== null))
-    console.log(`  the join to the first frame    ${spread(results.map((r) => r.joined))}`);
-  else console.log('  (the page prints no first frame of play: the ends are the moments its game went online)');
+    console.log(`  ${'the page\'s own join to first frame'.padEnd(42)} ${spread(results.map((r) => r.joined))}`);
+  else console.log('  (the page prints no first frame of play: the last moment is that of its game going online)');
 } finally {
   await browser.close();
   await server.stop();
