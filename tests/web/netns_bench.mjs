@@ -150,7 +150,8 @@ try {
   }
   const perMinute = (end) => end.rollbacks * framesPerMinute / end.frames;
   console.log(`a browser guest against a headless desktop host (autopilot), ${delayMs} ms each way through ` +
-    `px719-linkemu; the guest holds the arrow keys in turn, a second each; ${games} games of ${frames} frames:`);
+    `px719-linkemu; the guest holds the arrow keys in turn, a second each; ${games} game${games === 1 ? '' : 's'} ` +
+    `of ${frames} frames:`);
   for (const r of results) {
     console.log(`  guest (page): ${r.guest.line}`);
     console.log(`  host:         ${r.host.line}`);
