@@ -235,17 +235,20 @@ std::vector<uint8_t> Datagram(size_t size, uint64_t seq) {
   return d;
 }
 
-// Receives the datagram `seq` on `side`; its one-way time, or -1 when it is
-// lost (or another came instead).
+// Receives the datagram `seq` on `side` (late ones of lost round trips are
+// passed over); its one-way time, or -1 when it is lost.
 int64_t OneWay(Side& side, uint64_t seq, int64_t& arrived) {
   std::vector<uint8_t> in;
-  if (!side.Receive(in) || in.size() < kMinSize || in[0] != kGameByte) return -1;
-  arrived = NowNs();
-  uint64_t got = 0;
-  int64_t sent = 0;
-  std::memcpy(&got, &in[1], 8);
-  std::memcpy(&sent, &in[9], 8);
-  return got == seq ? arrived - sent : -1;
+  while (side.Receive(in)) {
+    if (in.size() < kMinSize || in[0] != kGameByte) continue;
+    arrived = NowNs();
+    uint64_t got = 0;
+    int64_t sent = 0;
+    std::memcpy(&got, &in[1], 8);
+    std::memcpy(&sent, &in[9], 8);
+    if (got == seq) return arrived - sent;
+  }
+  return -1;
 }
 
 // One round trip host -> guest -> host; false when a datagram was lost.
@@ -365,7 +368,7 @@ int main(int argc, char** argv) {
       PrintDifference("one way, guest to host", figures[k].back, figures[0].back);
       PrintDifference("round trip", figures[k].round, figures[0].round);
     }
-    if (lost) std::printf("lost or out of order: %d round trips (not counted)\n", lost);
+    if (lost) std::printf("lost: %d round trips (not counted)\n", lost);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "px719-door-bench: %s\n", e.what());
     return 1;
