@@ -34,9 +34,9 @@
 #include "shell/state_registry.h"
 
 #ifdef __EMSCRIPTEN__
+#include "input/key_codes.h"
 #include "platform/sdl/web_loop.h"
 #include "platform/sdl/web_platform.h"
-#include "input/key_codes.h"
 #include "shell/keys_in_use.h"
 extern "C" {
 // web/library_px719.js
@@ -288,8 +288,6 @@ int main(int argc, char** argv) {
   demo.Attach(game, *run->program);
   // Chosen on the command line as CHANGE MODE would: kept in api.dat when the game display opens.
   if (px::RendererChoice(options) >= 0) game.launcher.launcherChoice = px::RendererChoice(options);
-  // The invite link goes on standard output and to the clipboard: the
-  // server's join page, or the px719:// link when the server has no public URL.
 #ifdef __EMSCRIPTEN__
   // The page shows the code and its link (the server's join page, or the
   // page's own address with ?join=CODE), and its console gets the lines the
@@ -304,6 +302,8 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   };
 #else
+  // The invite link goes on standard output and to the clipboard: the
+  // server's join page, or the px719:// link when the server has no public URL.
   online.onCode = [&platform, server = online.server](const std::string& code, const std::string& page) {
     const std::string link = page.empty() ? px::net::InviteLink(server, *px::rendezvous::ParseCode(code)) : page;
     std::printf("%s\n", link.c_str());

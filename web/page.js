@@ -106,17 +106,30 @@
     return location.host.startsWith('[') ? 'localhost' + (location.port ? ':' + location.port : '') : location.host;
   }
 
+  // An invite code as the game reads it (KQ7M-X4TP; the hyphen may be a
+  // space or left out, small letters are fine): anything else the game
+  // would take for a host's address.
+  const inviteCode = /^[2-9A-HJKMNP-Z]{4}[- ]?[2-9A-HJKMNP-Z]{4}$/i;
+
+  // The game's command line; null, with the reason on the first screen, for
+  // a join by something that is no invite code.
   function onlineArguments(mode, code) {
-    return mode === 'host' ? ['--server', serverName(), '--host'] : ['--server', serverName(), '--join', code];
+    if (mode === 'host') return ['--server', serverName(), '--host'];
+    if (!inviteCode.test(code)) {
+      showResult('not an invite code: ' + JSON.stringify(code));
+      return null;
+    }
+    return ['--server', serverName(), '--join', code];
   }
 
-  // The address's ?host or ?join=CODE, the first time; null without one.
+  // The address's ?host or ?join=CODE, the first time; [] without one, null
+  // for a join by no code.
   function addressOnline() {
-    if (onlineOffered) return null;
+    if (onlineOffered) return [];
     onlineOffered = true;
     if (query.has('join')) return onlineArguments('join', query.get('join'));
     if (query.has('host')) return onlineArguments('host');
-    return null;
+    return [];
   }
 
   // The link a friend follows: the server's join page, or this page's own
@@ -142,9 +155,10 @@
     Module.canvas.focus();
   }
 
-  function start(args = null) {
-    if (!ready || running) return;
-    if (!args) args = addressOnline() || demoArguments();
+  function start(args = undefined) {
+    if (!ready || running || args === null) return;
+    if (args === undefined) args = addressOnline();
+    if (args !== null && args.length === 0) args = demoArguments();
     if (args === null) return;
     running = true;
     invite.hidden = true;
@@ -290,8 +304,7 @@
   document.getElementById('host-online').addEventListener('click', () => start(onlineArguments('host')));
   online.addEventListener('submit', (e) => {
     e.preventDefault();
-    const code = joinCode.value.trim();
-    if (code) start(onlineArguments('join', code));
+    start(onlineArguments('join', joinCode.value.trim()));
   });
   document.getElementById('copy-link').addEventListener('click', copyLink);
   document.getElementById('fullscreen').addEventListener('click', (e) => {

@@ -163,19 +163,30 @@ class Session : public std::enable_shared_from_this<Session> {
     res.prepare_payload();
     Reply(std::move(res), req.keep_alive());
   }
+  // A response and its serializer, alive until the last piece is written.
+  template <class Body>
+  struct Pending {
+    explicit Pending(http::response<Body> r) : res(std::move(r)), serializer(res) {}
+    http::response<Body> res;
+    http::response_serializer<Body> serializer;
+  };
   template <class Body>
   void Reply(http::response<Body> res, bool again) {
-    auto held = std::make_shared<http::response<Body>>(std::move(res));
-    held->keep_alive(again);
-    // A file goes out in pieces; the deadline covers each of them.
+    res.keep_alive(again);
+    WriteSome(std::make_shared<Pending<Body>>(std::move(res)), again);
+  }
+  // A file goes out in pieces, each within the deadline: a large one to a
+  // slow client is not cut short, a client that stops reading is.
+  template <class Body>
+  void WriteSome(std::shared_ptr<Pending<Body>> out, bool again) {
     stream_.expires_after(std::chrono::seconds(settings_.timeoutSeconds));
-    http::async_write(stream_, *held, [self = shared_from_this(), held, again](beast::error_code ec, size_t) {
-      if (ec || !again) {
-        self->Close();
-        return;
-      }
-      self->Read();
-    });
+    http::async_write_some(stream_, out->serializer,
+                           [self = shared_from_this(), out, again](beast::error_code ec, size_t) {
+                             if (ec) return self->Close();
+                             if (!out->serializer.is_done()) return self->WriteSome(out, again);
+                             if (!again) return self->Close();
+                             self->Read();
+                           });
   }
   void Close() {
     beast::error_code ec;

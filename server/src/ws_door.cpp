@@ -1,6 +1,5 @@
 #include "ws_door.h"
 
-#include <boost/beast/websocket.hpp>
 #include <deque>
 #include <unordered_map>
 
@@ -88,16 +87,10 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
     ++registry_->figures.opened;
     // Beast's own timers take over from the HTTP deadline.
     beast::get_lowest_layer(ws_).expires_never();
-    websocket::stream_base::timeout timeout;
-    timeout.handshake_timeout = std::chrono::seconds(settings.handshakeSeconds);
-    timeout.idle_timeout = std::chrono::seconds(settings.silenceSeconds);
-    timeout.keep_alive_pings = false;  // the client's own traffic keeps it open
-    ws_.set_option(timeout);
-    ws_.set_option(websocket::stream_base::decorator(
-        [](websocket::response_type& res) { res.set(http::field::server, "px719-server"); }));
-    ws_.read_message_max(settings.maxMessage);
-    ws_.auto_fragment(false);
-    ws_.binary(true);
+    // Each datagram goes out at once, as UDP would carry it, not held back
+    // to be merged with the next.
+    beast::get_lowest_layer(ws_).socket().set_option(asio::ip::tcp::no_delay(true), ec);
+    Configure(ws_, settings);
   }
   ~WsSession() {
     registry_->sockets.erase(at_.socket);
@@ -115,11 +108,12 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
 
   void Send(const uint8_t* data, size_t size) {
     if (closed_) return;
-    if (queue_.size() >= kWsSendQueue) {
+    if (queue_.size() >= kWsSendQueue || queuedBytes_ + size > kWsSendQueueBytes) {
       Count(WsRefusal::kQueueFull);
       return;
     }
     queue_.emplace_back(data, data + size);
+    queuedBytes_ += size;
     if (queue_.size() == 1) Write();
   }
 
@@ -151,17 +145,20 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
     ws_.async_write(asio::buffer(queue_.front()), [self = shared_from_this()](beast::error_code ec, size_t) {
       if (ec) {
         self->queue_.clear();
+        self->queuedBytes_ = 0;
         self->closed_ = true;
         return;
       }
+      self->queuedBytes_ -= self->queue_.front().size();
       self->queue_.pop_front();
       if (!self->queue_.empty() && !self->closed_) self->Write();
     });
   }
   // The socket is done: the rooms learn that its side has gone.
   void Finish() {
-    if (closed_) return;
     closed_ = true;
+    if (finished_) return;
+    finished_ = true;
     rooms_.Closed(at_, NowMs());
   }
   void Count(WsRefusal why) { ++registry_->figures.refusals[static_cast<size_t>(why)]; }
@@ -173,8 +170,10 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
   Address at_;
   beast::flat_buffer buffer_;
   std::deque<std::vector<uint8_t>> queue_;
+  size_t queuedBytes_ = 0;
   std::vector<Outgoing> scratch_;
-  bool closed_ = false;
+  bool closed_ = false;    // nothing more is sent
+  bool finished_ = false;  // the rooms were told
 };
 
 WsDoor::WsDoor(Rooms& rooms, WsSettings settings)

@@ -10,6 +10,7 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
 #include <array>
 #include <memory>
 #include <string>
@@ -38,9 +39,29 @@ struct WsFigures {
   std::array<uint64_t, kWsRefusalKinds> refusals{};
 };
 
-// Datagrams waiting to be written to one socket; more are dropped, as a
-// full UDP buffer drops them.
+// Datagrams and bytes waiting to be written to one socket; more are
+// dropped, as a full UDP buffer drops them.
 inline constexpr size_t kWsSendQueue = 256;
+inline constexpr size_t kWsSendQueueBytes = 256 * 1024;
+
+// The door's limits on a WebSocket: Beast's handshake and idle timers
+// (the client's own traffic keeps it open, no pings from here), the
+// largest message, whole binary messages out.
+template <class Next>
+void Configure(boost::beast::websocket::stream<Next>& ws, const WsSettings& settings) {
+  namespace websocket = boost::beast::websocket;
+  websocket::stream_base::timeout timeout;
+  timeout.handshake_timeout = std::chrono::seconds(settings.handshakeSeconds);
+  timeout.idle_timeout = std::chrono::seconds(settings.silenceSeconds);
+  timeout.keep_alive_pings = false;
+  ws.set_option(timeout);
+  ws.set_option(websocket::stream_base::decorator([](websocket::response_type& res) {
+    res.set(boost::beast::http::field::server, "px719-server");
+  }));
+  ws.read_message_max(settings.maxMessage);
+  ws.auto_fragment(false);
+  ws.binary(true);
+}
 
 // An upgrade's Origin is allowed when it is absent (not a browser), or the
 // origin of `publicUrl`, or http:// or https:// and the Host it came with.

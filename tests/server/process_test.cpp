@@ -60,12 +60,14 @@ TEST(ServerProcess, HelpListsTheOptionsAndTheLimits) {
   EXPECT_EQ(status, 0);
   for (const char* option : {"--udp-port", "--http-port", "--bind ADDR", "--public-url URL", "--redis URL", "--relay-address", "--verbose",
                              "--max-rooms", "--rooms-per-address", "--joins-per-minute", "--wrong-code-burst",
-                             "--relay-bytes-per-second", "--max-datagram", "--http-timeout"})
+                             "--relay-bytes-per-second", "--max-datagram", "--http-timeout", "--web-root DIR",
+                             "/usr/share/px719/web", "--trusted-proxy IP", "--ws-per-address", "--max-websockets"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
   RunCommand(std::string(PX_SERVER_BIN) + " --max-rooms 0 2>&1", &status);
   EXPECT_EQ(status, 2);
   for (const char* bad : {"--public-url 'javascript:alert(1)'", "--redis http://x", "--redis redis://a:b",
-                          "--redis redis://127.0.0.1 --bind 0.0.0.0"}) {
+                          "--redis redis://127.0.0.1 --bind 0.0.0.0", "--trusted-proxy localhost",
+                          "--ws-per-address 0"}) {
     RunCommand(std::string(PX_SERVER_BIN) + " --udp-port 0 --http-port 0 " + bad + " 2>&1", &status);
     EXPECT_EQ(status, 2) << bad;
   }
@@ -160,6 +162,8 @@ TEST(ServerProcess, JoinPagesNameTheCommandAndTheLinkOfThePublicServer) {
   } cases[] = {
       {plain, "/join/kq7mx4tp", "px719://" + plainServer + "/join/KQ7M-X4TP"},
       {plain, "/join/KQ7M-X4TP", "px719 --server " + plainServer + " --join KQ7M-X4TP"},
+      {plain, "/join/KQ7M-X4TP", "href=\"/?join=KQ7M-X4TP\">Play here in the browser</a>"},
+      {proxied, "/join/KQ7M-X4TP", "\">Open in the installed game</a>"},
       {proxied, "/join/KQ7M-X4TP", "href=\"px719://" + proxiedServer + "/join/KQ7M-X4TP\""},
       {proxied, "/join/%3Cscript%3E", "404"},
       {proxied, "/join/KQ0MX4TP", "404"},

@@ -7,6 +7,7 @@
 #include "net/rendezvous_client.h"
 #include "redis_process.h"
 #include "server_process.h"
+#include "ws_client.h"
 
 using namespace px::server::test;
 using px::testing::FreeTcpPort;
@@ -87,4 +88,44 @@ TEST(SharedRooms, WithoutRedisLocalRoomsGoOnAndOtherCodesAreRefused) {
   const auto other = guesser.Ask(server.Udp(), rv::Join{3, *rv::ParseCode("2222-2222"), {}});
   ASSERT_TRUE(Is<rv::Refused>(other));
   EXPECT_EQ(std::get<rv::Refused>(*other).reason, rv::Reason::kServerFull);
+}
+
+TEST(SharedRooms, ADesktopReachesABrowsersRoomThroughAnotherServerAndABrowserIsToldWhereItCannotGo) {
+  RedisProcess redis;
+  ASSERT_TRUE(redis.ready);
+  ServerProcess a({"--redis", redis.Url()});
+  ServerProcess b({"--redis", redis.Url()});
+  ASSERT_TRUE(a.Running() && b.Running());
+  asio::io_context io;
+  WsClient browserHost(a.httpPort);
+  const auto reg = browserHost.Ask(rv::Register{1, {}});
+  ASSERT_TRUE(Is<rv::Registered>(reg));
+  const rv::Code code = std::get<rv::Registered>(*reg).code;
+
+  // The desktop is sent from B to A and plays with the browser through A's relay.
+  Socket desktop(io);
+  std::optional<rv::Message> redirect;
+  for (int i = 0; i < 20 && !Is<rv::Redirect>(redirect); ++i) redirect = desktop.Ask(b.Udp(), rv::Join{2, code, {}});
+  ASSERT_TRUE(Is<rv::Redirect>(redirect));
+  const auto intro = desktop.Ask(a.Udp(), rv::Join{2, code, {}});
+  ASSERT_TRUE(Is<rv::Intro>(intro));
+  EXPECT_EQ(std::get<rv::Intro>(*intro).peerPublic, rv::Address{});
+  browserHost.Receive();  // the browser's introduction
+  const std::vector<uint8_t> game = {1, 2, 3};
+  desktop.Send(a.Udp(), game);
+  EXPECT_EQ(browserHost.Receive(), game);
+
+  // A browser on B cannot follow a redirect to A's UDP door: it is told so.
+  Socket desktopHost(io);
+  const auto second = desktopHost.Ask(a.Udp(), rv::Register{3, {}});
+  ASSERT_TRUE(Is<rv::Registered>(second));
+  // Once B sends desktops to A for the code, Redis knows it.
+  redirect.reset();
+  for (int i = 0; i < 20 && !Is<rv::Redirect>(redirect); ++i)
+    redirect = desktop.Ask(b.Udp(), rv::Join{5, std::get<rv::Registered>(*second).code, {}});
+  ASSERT_TRUE(Is<rv::Redirect>(redirect));
+  WsClient browserGuest(b.httpPort);
+  const auto refused = browserGuest.Ask(rv::Join{4, std::get<rv::Registered>(*second).code, {}});
+  ASSERT_TRUE(Is<rv::Refused>(refused));
+  EXPECT_EQ(std::get<rv::Refused>(*refused).reason, rv::Reason::kOtherServer);
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "server_process.h"
+#include "ws_door.h"
 #include "ws_client.h"
 
 using namespace px::server::test;
@@ -400,4 +401,66 @@ TEST(WebSocketDoor, ASilentSocketIsClosedAndOneThatSpeaksStays) {
   }
   EXPECT_TRUE(silent.ClosedWithin(1000));
   EXPECT_TRUE(speaking.open());
+}
+
+TEST(WebSocketDoor, ASlowReaderLosesWhatItsQueueCannotHoldAndOthersPlayOn) {
+  ServerProcess server({"--relay-bytes-per-second", "1073741824", "--relay-burst-bytes", "1073741824"});
+  ASSERT_TRUE(server.Running());
+  asio::io_context io;
+  Room slow(io, server, true, false), other(io, server, true, false);
+  ASSERT_TRUE(slow.Relays(1) && other.Relays(1));
+  // The browser stops reading while its partner sends far more than the
+  // socket's buffers and queue hold.
+  const std::vector<uint8_t> datagram(4000, 0x55);
+  for (int i = 0; i < 5000; ++i) {
+    slow.guest.Send(datagram);
+    if (i % 500 == 0) {
+      ASSERT_TRUE(other.Relays(static_cast<uint8_t>(i / 500 + 2)));
+    }
+  }
+  std::string stats;
+  for (int i = 0; i < 100; ++i) {
+    stats = Get(server.Http(), "/stats");
+    if (stats.find("reason=\"queue_full\"} 0") == std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(stats.find("reason=\"queue_full\"} 0"), std::string::npos) << stats;
+  // What was kept arrives whole; then the room goes on.
+  int received = 0;
+  for (auto d = slow.host.Receive(1000); !d.empty(); d = slow.host.Receive(300)) {
+    if (rv::IsRendezvous(d.data(), d.size())) continue;
+    ASSERT_EQ(d, datagram);
+    ++received;
+  }
+  EXPECT_GT(received, 0);
+  EXPECT_LT(received, 5000);
+  EXPECT_TRUE(slow.Relays(100));
+  EXPECT_TRUE(other.Relays(100));
+}
+
+TEST(WebSocketDoor, OriginsAndClientAddresses) {
+  using px::server::ClientIp;
+  using px::server::OriginAllowed;
+  const struct {
+    const char *origin, *host, *publicUrl;
+    bool allowed;
+  } origins[] = {
+      {"", "", "", true},  // not a browser
+      {"http://play.example.org:8719", "play.example.org:8719", "", true},
+      {"HTTPS://Play.Example.org", "play.example.org", "", true},
+      {"https://play.example.org", "127.0.0.1:8719", "https://play.example.org", true},
+      {"https://play.example.org", "127.0.0.1:8719", "https://play.example.org/games", true},
+      {"https://evil.example", "play.example.org", "https://play.example.org", false},
+      {"https://play.example.org.evil.example", "play.example.org", "", false},
+      {"http://play.example.org:1", "play.example.org:8719", "", false},
+      {"null", "play.example.org", "", false},
+      {"https://play.example.org", "", "", false},
+  };
+  for (const auto& o : origins) EXPECT_EQ(OriginAllowed(o.origin, o.host, o.publicUrl), o.allowed) << o.origin << " " << o.host;
+  constexpr uint32_t kProxy = 0x7F000001, kClient = 0xCB007105;
+  EXPECT_EQ(ClientIp(kClient, 0, "10.0.0.1"), kClient);            // no proxy trusted: the header is not
+  EXPECT_EQ(ClientIp(kClient, kProxy, "10.0.0.1"), kClient);       // only the proxy's header counts
+  EXPECT_EQ(ClientIp(kProxy, kProxy, "10.9.9.9, 203.0.113.5"), kClient);  // the address the proxy appended
+  EXPECT_EQ(ClientIp(kProxy, kProxy, ""), 0u);
+  EXPECT_EQ(ClientIp(kProxy, kProxy, "203.0.113.5, nonsense"), 0u);
 }

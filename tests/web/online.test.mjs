@@ -82,14 +82,12 @@ for (const { name, host, guest } of pairings) {
   });
 }
 
-// As a hidden tab: no animation frames (those asked for wait until shown)
-// and the page told it is hidden; then shown again.
+// As a hidden tab: the page's frames stop (whether they come from
+// animation frames or timeouts) and the page is told it is hidden; then
+// shown again.
 async function hide(page) {
   await page.evaluate(() => {
-    const held = [];
-    window.heldFrames = held;
-    window.shownFrame = window.requestAnimationFrame;
-    window.requestAnimationFrame = (f) => held.push(f);
+    Browser.mainLoop.pause();
     Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
     document.dispatchEvent(new Event('visibilitychange'));
   });
@@ -98,9 +96,8 @@ async function hide(page) {
 async function show(page) {
   await page.evaluate(() => {
     delete document.hidden;
-    window.requestAnimationFrame = window.shownFrame;
-    for (const f of window.heldFrames) window.requestAnimationFrame(f);
     document.dispatchEvent(new Event('visibilitychange'));
+    Browser.mainLoop.resume();
   });
 }
 
@@ -128,12 +125,32 @@ test('a page hidden in a game goes on stepping, and its partner never loses it',
   }
 });
 
-test('a join by a code no game has is refused, with the reason on the console', async () => {
-  const game = await GamePage.open(browser, `${server.url}?join=KQ7M-X4TP`);
-  try {
-    await game.page.click('#front');
-    assert.equal(await game.waitLine(/^netplay: refused /), 'netplay: refused wrong_code');
-  } finally {
-    await game.close();
-  }
-});
+// A join the server refuses ends in its line on the console; one by no
+// code at all never starts the game, and the first screen says why.
+const refusals = [
+  {
+    name: 'a code no game has', code: 'KQ7M-X4TP',
+    check: async (game) => assert.equal(await game.waitLine(/^netplay: refused /), 'netplay: refused wrong_code'),
+  },
+  {
+    name: 'no code', code: 'play.example.org',
+    check: async (game) => {
+      await game.page.waitForFunction(() => !document.getElementById('result').hidden);
+      assert.equal(await game.page.textContent('#result'), 'not an invite code: "play.example.org"');
+      assert.equal(await game.page.evaluate(() => document.getElementById('stage').classList.contains('running')),
+        false);
+    },
+  },
+];
+
+for (const { name, code, check } of refusals) {
+  test(`a join by ${name} is refused`, async () => {
+    const game = await GamePage.open(browser, `${server.url}?join=${encodeURIComponent(code)}`);
+    try {
+      await game.page.click('#front');
+      await check(game);
+    } finally {
+      await game.close();
+    }
+  });
+}

@@ -16,7 +16,7 @@ namespace {
 struct BrowserLoop {
   BrowserProgram program;
   StepClock clock;
-  double lastCallbackMs = 0;
+  double lastFrameMs = 0;   // the page's last frame callback
   long timer = 0;   // the background timer, when there is one
 };
 
@@ -52,7 +52,7 @@ constexpr double kTimerMs = 50;
 constexpr double kNoFramesMs = 200;
 
 void Callback() {
-  gLoop->lastCallbackMs = emscripten_get_now();
+  gLoop->lastFrameMs = emscripten_get_now();
   if (gLoop->program.flatOut) {
     const double until = emscripten_get_now() + kFlatOutBudgetMs;
     while (emscripten_get_now() < until)
@@ -69,9 +69,9 @@ void Callback() {
 
 // Steps that no animation frame runs, with nothing drawn (nothing is seen).
 void TimerCallback(void*) {
-  if (!gLoop || emscripten_get_now() - gLoop->lastCallbackMs < kNoFramesMs) return;
-  gLoop->lastCallbackMs = emscripten_get_now();
-  const int steps = gLoop->clock.StepsDue(gLoop->lastCallbackMs);
+  const double now = emscripten_get_now();
+  if (!gLoop || now - gLoop->lastFrameMs < kNoFramesMs) return;
+  const int steps = gLoop->clock.StepsDue(now);
   for (int i = 0; i < steps; ++i)
     if (!Step(false)) return;
 }
@@ -81,7 +81,7 @@ void TimerCallback(void*) {
 void RunInBrowser(BrowserProgram program) {
   gLoop = std::make_unique<BrowserLoop>();
   gLoop->program = std::move(program);
-  gLoop->lastCallbackMs = emscripten_get_now();
+  gLoop->lastFrameMs = emscripten_get_now();
   if (gLoop->program.background) gLoop->timer = emscripten_set_interval(TimerCallback, kTimerMs, nullptr);
   emscripten_set_main_loop(Callback, 0, 0);  // the browser's animation frames
 }
