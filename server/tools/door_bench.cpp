@@ -179,8 +179,9 @@ class WebSocketSide : public Side {
   websocket::stream<tcp::socket> ws_;
 };
 
-// Sends `request` and waits for the reply the server gives it (any message
-// but a punch), sending again on silence where the door may lose it.
+// Sends `request` and waits for the server's reply of kind `Reply` (a
+// REFUSED ends the bench), sending again on silence where the door may
+// lose datagrams.
 template <typename Reply>
 Reply Ask(Side& side, const rv::Message& request) {
   const std::vector<uint8_t> bytes = rv::Encode(request);
