@@ -3,7 +3,8 @@
 // host registers, and a fresh browser profile (nothing cached, as a friend's
 // first visit) opens /join/CODE, clicks "Play here in the browser", and the
 // start click if the game page asks for one, until the page prints its first
-// frame of play. Both sides then finish the game in one digest. Prints each
+// frame of play (its game runs with the desktop's --verbose added, which
+// prints that line). Both sides then finish the game in one digest. Prints each
 // round and the median of each step: the join page, the game page, the
 // game's first picture, the WebSocket to the server opened, the first frame.
 //   node tests/web/online_bench.mjs [--rounds N]   (after scripts/web and the server's build)
@@ -63,28 +64,23 @@ async function round(browser, server) {
         document.getElementById('stage')?.classList.contains('running');
     }, null, { timeout: 60000 });
     at.gameReady = performance.now();
-    // Where the page prints no first frame of play, the moment its game is
-    // connected and plays online stands for it.
+    // The game runs with the desktop's --verbose added, so that it prints
+    // the line the desktop prints at its first frame of play.
     await page.evaluate(() => {
-      const told = Module.onOnlinePhase;
-      Module.onOnlinePhase = (phase) => {
-        if (phase === 1) console.log('bench: online');
-        if (told) told(phase);
-      };
+      const callMain = Module.callMain;
+      Module.callMain = (args) => callMain([...args, '--verbose']);
     });
     if (!await page.evaluate(() => document.getElementById('stage').classList.contains('running')))
       await page.click('#front');
     await page.waitForFunction(() => Module._px_web_frames_shown() > 0, null, { polling: 'raf', timeout: 60000 });
     at.shown = performance.now();
-    await waitLine(lines, /^bench: online$/);
-    const first = lines.find((l) => firstFrame.test(l.text)) || await waitLine(lines, firstFrame, 2000).catch(() => null)
-      || lines.find((l) => l.text === 'bench: online');
+    const first = await waitLine(lines, firstFrame);
     at.first = first.at;
     const end = parseOutcome((await waitLine(lines, outcomeLine)).text);
     const hostEnd = parseOutcome((await host.waitFor(outcomeLine))[0]);
     if (!end || !hostEnd || end.digest !== hostEnd.digest)
       throw new Error(`the game did not end in one digest:\n  page: ${end?.line}\n  host: ${hostEnd?.line}`);
-    const r = { total: at.first - at.opened, joined: firstFrame.test(first.text) ? Number(firstFrame.exec(first.text)[1]) : null };
+    const r = { total: at.first - at.opened, joined: Number(firstFrame.exec(first.text)[1]) };
     let last = at.opened;
     for (const [name] of steps) {
       r[name] = at[name] - last;
@@ -106,12 +102,11 @@ try {
     console.log(`round ${i + 1}: ${r.total.toFixed(0)} ms (${steps.map(([name]) => r[name].toFixed(0)).join(' + ')})`);
     results.push(r);
   }
-  console.log(`join link to the first frame of play, ${rounds} rounds, each a fresh profile, ${server.url}:`);
-  console.log(`  ${'total'.padEnd(42)} ${spread(results.map((r) => r.total))}`);
-  for (const [name, what] of steps) console.log(`  ${what.padEnd(42)} ${spread(results.map((r) => r[name]))}`);
-  if (results.every((r) => r.joined !== null))
-    console.log(`  ${'the page\'s own join to first frame'.padEnd(42)} ${spread(results.map((r) => r.joined))}`);
-  else console.log('  (the page prints no first frame of play: the last moment is that of its game going online)');
+  console.log(`join link to the first frame of play, ${rounds} round${rounds === 1 ? '' : 's'}, each a fresh profile, ` +
+    `${server.url}:`);
+  console.log(`  ${'total'.padEnd(46)} ${spread(results.map((r) => r.total))}`);
+  for (const [name, what] of steps) console.log(`  ${what.padEnd(46)} ${spread(results.map((r) => r[name]))}`);
+  console.log(`  ${'(the game\'s own: its join to the first frame)'.padEnd(46)} ${spread(results.map((r) => r.joined))}`);
 } finally {
   await browser.close();
   await server.stop();
