@@ -2,13 +2,15 @@
 // relay when one side of the room is a browser on the WebSocket door, beside
 // a room of two UDP games, in the same run and against the same server.
 //
-//   px719-door-bench [--datagrams N] [--size BYTES] [--interval-us US]
+//   px719-door-bench [--datagrams N] [--size BYTES] [--interval-us US] [--burst K]
+//                    [--server PATH]   (another px719-server than the one built with it)
 //
 // Starts px719-server on free ports of 127.0.0.1 and makes three rooms with
 // the real REGISTER and JOIN: two UDP sides (the yardstick), a UDP host with
 // a WebSocket guest (a browser joining a desktop game) and the reverse. Then
-// sends N datagrams of SIZE bytes (a game's usual ~100) each way through the
-// relay, one round trip every US microseconds, the rooms taking turns in
+// makes N round trips of SIZE-byte datagrams (a game's usual ~100) through
+// the relay, one every US microseconds (K datagrams each way at once with
+// --burst: a frame's messages together), the rooms taking turns in
 // blocks so that all see the same machine. Every datagram carries its send
 // time; prints, per room, the median and 99th percentile of each one-way
 // time and of the round trip, then how much the WebSocket door adds.
@@ -252,20 +254,30 @@ int64_t OneWay(Side& side, uint64_t seq, int64_t& arrived) {
   return -1;
 }
 
-// One round trip host -> guest -> host; false when a datagram was lost.
-bool RoundTrip(Room& room, size_t size, uint64_t seq, bool keep) {
+// One round trip: `burst` datagrams from the host, then as many back from
+// the guest once all have come (a frame's messages go out together, and a
+// socket that holds back small writes delays all but the first). The round
+// trip ends with the last one back. False when a datagram was lost.
+bool RoundTrip(Room& room, size_t size, int burst, uint64_t& seq, bool keep) {
   const int64_t start = NowNs();
-  room.host->Send(Datagram(size, seq));
   int64_t arrived = 0;
-  const int64_t there = OneWay(*room.guest, seq, arrived);
-  if (there < 0) return false;
-  room.guest->Send(Datagram(size, seq));
-  const int64_t back = OneWay(*room.host, seq, arrived);
-  if (back < 0) return false;
+  std::vector<int64_t> there, back;
+  for (int leg = 0; leg < 2; ++leg) {
+    Side& from = leg == 0 ? *room.host : *room.guest;
+    Side& to = leg == 0 ? *room.guest : *room.host;
+    const uint64_t first = seq;
+    for (int i = 0; i < burst; ++i) from.Send(Datagram(size, seq++));
+    for (int i = 0; i < burst; ++i) {
+      const int64_t t = OneWay(to, first + static_cast<uint64_t>(i), arrived);
+      if (t < 0) return false;
+      (leg == 0 ? there : back).push_back(t);
+    }
+  }
   if (keep) {
-    room.samples.hostToGuest.push_back(there);
-    room.samples.guestToHost.push_back(back);
-    room.samples.roundTrip.push_back(arrived - start);
+    Samples& s = room.samples;
+    s.hostToGuest.insert(s.hostToGuest.end(), there.begin(), there.end());
+    s.guestToHost.insert(s.guestToHost.end(), back.begin(), back.end());
+    s.roundTrip.push_back(arrived - start);
   }
   return true;
 }
@@ -301,15 +313,19 @@ struct Options {
   int datagrams = 5000;
   size_t size = 100;
   int intervalUs = 1000;
+  int burst = 1;
+  std::string server = PX_SERVER_BIN;
 };
 
 bool Parse(int argc, char** argv, Options& o) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
     const long v = std::strtol(argv[i + 1], nullptr, 10);
-    if (a == "--datagrams" && v > 0) o.datagrams = static_cast<int>(v);
+    if (a == "--server") o.server = argv[i + 1];
+    else if (a == "--datagrams" && v > 0) o.datagrams = static_cast<int>(v);
     else if (a == "--size" && v >= static_cast<long>(kMinSize) && v <= 4096) o.size = static_cast<size_t>(v);
     else if (a == "--interval-us" && v >= 0) o.intervalUs = static_cast<int>(v);
+    else if (a == "--burst" && v >= 1 && v <= 64) o.burst = static_cast<int>(v);
     else return false;
   }
   return argc % 2 == 1;
@@ -320,13 +336,14 @@ bool Parse(int argc, char** argv, Options& o) {
 int main(int argc, char** argv) {
   Options o;
   if (!Parse(argc, argv, o)) {
-    std::fprintf(stderr, "usage: px719-door-bench [--datagrams N] [--size BYTES] [--interval-us US]\n");
+    std::fprintf(stderr, "usage: px719-door-bench [--datagrams N] [--size BYTES] [--interval-us US] [--burst K] "
+                 "[--server PATH]\n");
     return 2;
   }
   try {
     // The bench's rate is many rooms' worth: the relay's per-room limit must not drop it.
     const std::string unlimited = std::to_string(1 << 30);
-    ServerProcess server({PX_SERVER_BIN, "--bind", "127.0.0.1", "--udp-port", "0", "--http-port", "0",
+    ServerProcess server({o.server, "--bind", "127.0.0.1", "--udp-port", "0", "--http-port", "0",
                           "--relay-bytes-per-second", unlimited, "--relay-burst-bytes", unlimited});
     asio::io_context io;
     const auto udpSide = [&] { return std::make_unique<UdpSide>(io, server.udpPort); };
@@ -339,24 +356,25 @@ int main(int argc, char** argv) {
     uint64_t nonce = 1;
     for (Room& r : rooms) Pair(r, nonce += 2);
 
-    uint64_t seq = 0;
+    uint64_t seq = 1;
     int lost = 0;
     const auto pause = std::chrono::microseconds(o.intervalUs);
     for (Room& r : rooms)
-      for (int i = 0; i < kWarmUp; ++i) lost += !RoundTrip(r, o.size, ++seq, false);
+      for (int i = 0; i < kWarmUp; ++i) lost += !RoundTrip(r, o.size, o.burst, seq, false);
     for (int done = 0; done < o.datagrams; done += kBlock)
       for (Room& r : rooms)
         for (int i = done; i < std::min(o.datagrams, done + kBlock); ++i) {
-          lost += !RoundTrip(r, o.size, ++seq, true);
+          lost += !RoundTrip(r, o.size, o.burst, seq, true);
           if (o.intervalUs > 0) std::this_thread::sleep_for(pause);
         }
 
-    std::printf("px719-server relay on 127.0.0.1: %d round trips per room of %zu-byte datagrams, one every %d us\n",
-                o.datagrams, o.size, o.intervalUs);
+    std::printf("px719-server relay on 127.0.0.1: %d round trips per room of %d %zu-byte datagram%s each way, one "
+                "every %d us\n",
+                o.datagrams, o.burst, o.size, o.burst == 1 ? "" : "s", o.intervalUs);
     std::vector<Figures> figures;
     for (const Room& r : rooms) {
       figures.push_back({Of(r.samples.hostToGuest), Of(r.samples.guestToHost), Of(r.samples.roundTrip)});
-      std::printf("host on %s, guest on %s (%zu samples)\n", r.hostDoor.c_str(), r.guestDoor.c_str(),
+      std::printf("host on %s, guest on %s (%zu round trips)\n", r.hostDoor.c_str(), r.guestDoor.c_str(),
                   r.samples.roundTrip.size());
       PrintRow("one way, host to guest", figures.back().there);
       PrintRow("one way, guest to host", figures.back().back);
