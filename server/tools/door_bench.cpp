@@ -368,9 +368,9 @@ int main(int argc, char** argv) {
           if (o.intervalUs > 0) std::this_thread::sleep_for(pause);
         }
 
-    std::printf("px719-server relay on 127.0.0.1: %d round trips per room of %d %zu-byte datagram%s each way, one "
-                "every %d us\n",
-                o.datagrams, o.burst, o.size, o.burst == 1 ? "" : "s", o.intervalUs);
+    std::printf("px719-server relay on 127.0.0.1: %d round trips per room, one every %d us, %d datagram%s of %zu "
+                "bytes each way\n",
+                o.datagrams, o.intervalUs, o.burst, o.burst == 1 ? "" : "s", o.size);
     std::vector<Figures> figures;
     for (const Room& r : rooms) {
       figures.push_back({Of(r.samples.hostToGuest), Of(r.samples.guestToHost), Of(r.samples.roundTrip)});
