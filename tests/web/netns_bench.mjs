@@ -65,7 +65,11 @@ const programs = [];
 // Everything started in a namespace dies with the bench, however it ends.
 const inside = (ns) => ['setpriv', '--pdeathsig', 'KILL', 'ip', 'netns', 'exec', ns];
 
+// Once, whether the bench ends, fails or is stopped.
+let cleaned = false;
 async function cleanUp() {
+  if (cleaned) return;
+  cleaned = true;
   for (const p of programs.reverse()) await p.stop();
   for (const ns of [far, near]) if (namespaces().includes(ns)) ip('netns', 'del', ns);
   rmSync(wrapper, { force: true });
