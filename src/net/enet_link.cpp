@@ -90,8 +90,9 @@ constexpr double kGoodbyeStepMs = 10;
 void GoodbyeStep(void*) {
   const double now = emscripten_get_now();
   for (auto it = goodbyes.begin(); it != goodbyes.end();) {
-    for (int n = 0; n < kMaxEventsPerService && it->peer && GoodbyeEvent(it->host, it->peer, 0); ++n) {
-    }
+    // The events that have come, up to the usual bound.
+    int events = 0;
+    while (events < kMaxEventsPerService && it->peer && GoodbyeEvent(it->host, it->peer, 0)) ++events;
     if (it->peer && now < it->untilMs) {
       ++it;
       continue;

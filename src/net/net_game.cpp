@@ -312,8 +312,11 @@ void NetGame::ShowMessage(Closing why, const std::string& reason) {
   phase_ = Phase::Message;
 }
 
+// The keys held now (the ESC that left a game, say) are taken here, so that
+// the main menu never reads them as new presses (ESC there would quit).
 void NetGame::GoOffline() {
   Close();
+  TakeKeys();
   g_.shell.screenState = MainMenu;
   g_.shell.pendingState = 0;
   g_.shell.menuSelection = 1;

@@ -323,6 +323,16 @@ TEST(WebSocketDoor, BadInputIsRefusedAndAGameInProgressGoesOn) {
       {"a code its room has taken", [&] {
          return RefusalOf(WsClient(server.httpPort, stranger).Ask(rv::Join{13, room.reg.code, {}})) == rv::Reason::kGameFull;
        }},
+      {"joins past the minute's allowance, counted across both doors", [&] {
+         Socket udp(io, stranger);
+         WsClient ws(server.httpPort, stranger);
+         for (uint64_t n = 20; n < 40; ++n) {
+           const auto reply = n % 2 ? ws.Ask(rv::Join{n, room.reg.code, {}}) : udp.Ask(server.Udp(), rv::Join{n, room.reg.code, {}});
+           if (RefusalOf(reply) == rv::Reason::kJoinsPerMinute) return n > 21;
+           if (RefusalOf(reply) != rv::Reason::kGameFull) return false;
+         }
+         return false;
+       }},
       {"a message over the largest datagram", [&] {
          WsClient ws(server.httpPort, stranger);
          ws.Send(std::vector<uint8_t>(4097, 0x0F));
@@ -379,7 +389,7 @@ TEST(WebSocketDoor, BadInputIsRefusedAndAGameInProgressGoesOn) {
   }
   const std::string stats = Get(server.Http(), "/stats");
   for (const char* line : {"px719_refusals_total{reason=\"wrong_code\"} 1", "px719_refusals_total{reason=\"code_expired\"} 1",
-                           "px719_refusals_total{reason=\"game_full\"} 1",
+                           "px719_refusals_total{reason=\"joins_per_minute\"} 1",
                            "px719_websocket_refusals_total{reason=\"origin\"} 2",
                            "px719_websocket_refusals_total{reason=\"per_address\"} 1",
                            "px719_websocket_refusals_total{reason=\"too_large\"} 2",
@@ -463,4 +473,21 @@ TEST(WebSocketDoor, OriginsAndClientAddresses) {
   EXPECT_EQ(ClientIp(kProxy, kProxy, "10.9.9.9, 203.0.113.5"), kClient);  // the address the proxy appended
   EXPECT_EQ(ClientIp(kProxy, kProxy, ""), 0u);
   EXPECT_EQ(ClientIp(kProxy, kProxy, "203.0.113.5, nonsense"), 0u);
+}
+
+TEST(WebSocketDoor, BehindTheTrustedProxySocketsCountForTheForwardedAddress) {
+  ServerProcess server({"--trusted-proxy", "127.0.0.1", "--ws-per-address", "1"});
+  ASSERT_TRUE(server.Running());
+  asio::io_context io;
+  int status = 0;
+  const auto first = RawUpgrade(io, server, "127.0.0.1", "X-Forwarded-For: 198.51.100.7, 203.0.113.5\r\n", &status);
+  EXPECT_EQ(status, 101);
+  EXPECT_EQ(UpgradeStatus(io, server, "127.0.0.1", "X-Forwarded-For: 203.0.113.5\r\n"), 429);
+  const auto second = RawUpgrade(io, server, "127.0.0.1", "X-Forwarded-For: 203.0.113.5, 203.0.113.6\r\n", &status);
+  EXPECT_EQ(status, 101);
+  EXPECT_EQ(UpgradeStatus(io, server, "127.0.0.1", ""), 400);  // the proxy must say who it forwards
+  // Anyone else's header is not believed: it counts for its own address.
+  const auto direct = RawUpgrade(io, server, "127.0.0.2", "X-Forwarded-For: 203.0.113.9\r\n", &status);
+  EXPECT_EQ(status, 101);
+  EXPECT_EQ(UpgradeStatus(io, server, "127.0.0.2", "X-Forwarded-For: 203.0.113.10\r\n"), 429);
 }

@@ -3,7 +3,8 @@
 // one game through the server's relay and end in one digest; a join by a
 // code no game has is refused with the reason on the page's console; a
 // page hidden in the middle of a game (no animation frames) goes on
-// answering, so that its partner never loses it.
+// answering, so that its partner never loses it; a page that leaves a game
+// tells its partner.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch, GamePage, requireBuild, startGameServer, headlessGame } from './harness.mjs';
@@ -37,7 +38,17 @@ const machines = {
       const game = await GamePage.open(browser, `${server.url}?host&frames=${kFrames}`);
       await game.page.click('#front');
       const code = (await game.waitLine(/^netplay: code /)).split(' ')[2];
-      return { code, result: () => game.waitLine(kResult, 120000), close: () => game.close(), errors: game.errors };
+      // The page shows the code and the link to send (the server has no
+      // public URL here: the page's own address with ?join=CODE).
+      await game.page.waitForSelector('#invite', { state: 'visible' });
+      assert.equal(await game.page.textContent('#invite-code'), code);
+      assert.equal(await game.page.getAttribute('#invite-link', 'href'), `${server.url}?join=${code}`);
+      const result = async () => {
+        const line = await game.waitLine(kResult, 120000);
+        assert.equal(await game.page.isHidden('#invite'), true, 'the invite is gone once the game runs');
+        return line;
+      };
+      return { code, result, close: () => game.close(), errors: game.errors };
     },
     join: async (code) => {
       const game = await GamePage.open(browser, `${server.url}?join=${code}`);
@@ -122,6 +133,26 @@ test('a page hidden in a game goes on stepping, and its partner never loses it',
   } finally {
     guest.stop();
     await host.close();
+  }
+});
+
+test('a page that leaves in the middle of a game: its partner is told, and the page goes to its main menu', async () => {
+  const host = headlessGame(['--server', server.udp, '--host', '--autopilot']);
+  const code = (await host.waitLine(/^netplay: code /)).split(' ')[2];
+  const guest = await GamePage.open(browser, `${server.url}?join=${code}`);
+  try {
+    await guest.page.click('#front');
+    await host.waitLog(/^netplay: first frame of play/);
+    await guest.frames(60);
+    // Held across frames, as a player presses it: it leaves the game, and
+    // the main menu after it does not take it for a press of its own (quit).
+    await guest.press('Escape', 10);
+    await host.waitLog(/^px719-headless: the other player left$/, 10000);
+    assert.equal(await host.exited, 1);
+    await guest.frames(30);
+  } finally {
+    host.stop();
+    await guest.close();
   }
 });
 

@@ -45,9 +45,9 @@ bool Step(bool shown) {
   return false;
 }
 
-// A background timer's period, and how long the animation frames must have
-// been missing before it steps. A hidden tab's timers run once a second or
-// so: the steps due then catch up as after a stall.
+// A background timer's period, and how long the page's frame callbacks must
+// have been missing before it steps. A hidden tab's timers run once a second
+// or so: the steps due then catch up as after a stall.
 constexpr double kTimerMs = 50;
 constexpr double kNoFramesMs = 200;
 
@@ -67,7 +67,8 @@ void Callback() {
     if (!Step(i == steps - 1)) return;
 }
 
-// Steps that no animation frame runs, with nothing drawn (nothing is seen).
+// The steps due while the page runs no frame callbacks, with nothing drawn
+// (nothing is seen).
 void TimerCallback(void*) {
   const double now = emscripten_get_now();
   if (!gLoop || now - gLoop->lastFrameMs < kNoFramesMs) return;
