@@ -56,7 +56,8 @@ std::string JoinPage(const rendezvous::Code& code, const HttpSettings& s) {
   // The code is from its alphabet and the host from the checked
   // --public-url; both are escaped all the same.
   return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
-         "<meta name=\"viewport\" content=\"width=device-width\"><title>Join PX-719 game " + shown +
+         "<meta name=\"viewport\" content=\"width=device-width\"><link rel=\"icon\" href=\"/favicon.png\">"
+         "<title>Join PX-719 game " + shown +
          "</title>\n<style>body{font-family:sans-serif;max-width:36em;margin:2em auto;padding:0 1em}"
          ".button{display:inline-block;margin:0 1em 1em 0;padding:.8em 1.4em;border-radius:6px;"
          "background:#1d4f91;color:#fff;text-decoration:none;font-weight:bold}"

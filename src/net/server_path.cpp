@@ -58,14 +58,14 @@ ServerPath::ServerPath(EnetLink& link, const Endpoint& server, bool host, const 
   const bool found = ResolveIPv4(server.host, ip);
   lookup_->ip = ip;
   lookup_->state.store(found ? kFound : kNotFound, std::memory_order_release);
-  return;
-#endif
+#else
   std::thread([lookup = lookup_, name = server.host] {
     uint32_t ip = 0;
     const bool found = ResolveIPv4(name, ip);
     lookup->ip = ip;
     lookup->state.store(found ? kFound : kNotFound, std::memory_order_release);
   }).detach();
+#endif
 }
 
 ServerPath::~ServerPath() { link_.SetIntercept(nullptr); }

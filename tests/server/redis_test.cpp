@@ -62,8 +62,15 @@ TEST(SharedRooms, ACodeMadeOnOneServerIsJoinedThroughAnother) {
   // An ended room's code is expired on both; wrong codes count on both.
   host2.Send(a.Udp(), rv::Leave{std::get<rv::Registered>(*second).token});
   client.Leave();
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  const auto expired = guest.Ask(b.Udp(), rv::Join{5, std::get<rv::Registered>(*second).code, {}});
+  // The end reaches Redis through A's worker thread: ask until B knows of it
+  // (from an address of its own, clear of the joins-per-minute limit).
+  Socket asker(io, "127.0.0.6");
+  std::optional<rv::Message> expired;
+  for (int i = 0; i < 8; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    expired = asker.Ask(b.Udp(), rv::Join{5, std::get<rv::Registered>(*second).code, {}});
+    if (Is<rv::Refused>(expired) && std::get<rv::Refused>(*expired).reason == rv::Reason::kCodeExpired) break;
+  }
   ASSERT_TRUE(Is<rv::Refused>(expired));
   EXPECT_EQ(std::get<rv::Refused>(*expired).reason, rv::Reason::kCodeExpired);
   Socket guesser(io, "127.0.0.4");

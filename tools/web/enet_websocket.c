@@ -115,24 +115,24 @@ static EM_BOOL OnMessage(int type, const EmscriptenWebSocketMessageEvent* e, voi
   return EM_TRUE;
 }
 
-static EM_BOOL OnClose(int type, const EmscriptenWebSocketCloseEvent* e, void* user) {
-  (void)type;
-  (void)e;
-  Socket* s = (Socket*)user;
+// A closed or failed WebSocket: what waits to go out is dropped, as UDP would.
+static EM_BOOL Lost(Socket* s) {
   s->open = 0;
   s->closed = 1;
   Clear(&s->outbox);
   return EM_TRUE;
 }
 
+static EM_BOOL OnClose(int type, const EmscriptenWebSocketCloseEvent* e, void* user) {
+  (void)type;
+  (void)e;
+  return Lost((Socket*)user);
+}
+
 static EM_BOOL OnError(int type, const EmscriptenWebSocketErrorEvent* e, void* user) {
   (void)type;
   (void)e;
-  Socket* s = (Socket*)user;
-  s->open = 0;
-  s->closed = 1;
-  Clear(&s->outbox);
-  return EM_TRUE;
+  return Lost((Socket*)user);
 }
 
 int enet_initialize(void) { return emscripten_websocket_is_supported() ? 0 : -1; }
