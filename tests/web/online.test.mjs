@@ -4,10 +4,12 @@
 // code no game has is refused with the reason on the page's console; a
 // page hidden in the middle of a game (no animation frames) goes on
 // answering, so that its partner never loses it; a page that leaves a game
-// tells its partner.
+// tells its partner; bad input at the WebSocket door while a page plays is
+// refused and harms neither the server nor the game.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch, GamePage, requireBuild, startGameServer, headlessGame } from './harness.mjs';
+import { frame, upgrade, closesWithin } from './raw_websocket.mjs';
 
 // The hosted game ends as a timeout after this many frames on both machines.
 const kFrames = 300;
@@ -185,3 +187,65 @@ for (const { name, code, check } of refusals) {
     }
   });
 }
+
+// From 127.0.0.2, so that the per-address limits never touch the page's own
+// socket (127.0.0.1). Each row: the upgrade's answer, and for an accepted
+// upgrade the frames sent and whether the server closes the socket.
+const kStranger = '127.0.0.2';
+const kSocketsPerAddress = 8;   // px719-server's default --ws-per-address
+const badInput = [
+  { name: 'a foreign Origin', origin: 'http://games.example.net', status: 403 },
+  { name: 'a message over the datagram limit', send: [frame(2, Buffer.alloc(8000, 0x55))], status: 101, closes: true },
+  { name: 'a text message', send: [frame(1, Buffer.from('REGISTER'))], status: 101, closes: true },
+  { name: 'an unmasked frame', send: [frame(2, Buffer.alloc(40, 1), { masked: false })], status: 101, closes: true },
+  { name: 'a reserved opcode', send: [frame(3, Buffer.alloc(4))], status: 101, closes: true },
+  { name: 'a stray datagram from no room', send: [frame(2, Buffer.alloc(40, 7))], status: 101, closes: false },
+];
+
+// Waits until the server's figures count `n` WebSockets open.
+async function waitForOpenSockets(n) {
+  for (let i = 0; i < 100; ++i) {
+    const stats = await (await fetch(new URL('stats', server.url))).text();
+    if (Number(/^px719_websockets (\d+)$/m.exec(stats)?.[1]) === n) return;
+    await new Promise((done) => setTimeout(done, 50));
+  }
+  assert.fail(`the server never counted ${n} WebSockets open`);
+}
+
+test('bad input at the WebSocket door while a page plays: each refused, the game unharmed', async () => {
+  const port = Number(new URL(server.url).port);
+  const origin = new URL(server.url).origin;
+  const host = headlessGame(['--server', server.udp, '--host', '--autopilot', '--frames', '600']);
+  const code = (await host.waitLine(/^netplay: code /)).split(' ')[2];
+  const guest = await GamePage.open(browser, `${server.url}?join=${code}`);
+  try {
+    await guest.page.click('#front');
+    await host.waitLog(/^netplay: first frame of play/);
+    for (const row of badInput) {
+      const client = await upgrade(port, { from: kStranger, origin: row.origin ?? origin });
+      assert.equal(client.status, row.status, row.name);
+      for (const bytes of row.send ?? []) client.socket.write(bytes);
+      if (row.status === 101) assert.equal(await closesWithin(client, 2000), row.closes, row.name);
+      client.socket.destroy();
+      await client.closed;
+    }
+    // One address holding more sockets than it may: the one too many is
+    // refused (once the server has let go of the rows' sockets: only the
+    // page's own is open).
+    await waitForOpenSockets(1);
+    const held = [];
+    for (let i = 0; i < kSocketsPerAddress; ++i) held.push(await upgrade(port, { from: kStranger, origin }));
+    assert.deepEqual(held.map((c) => c.status), held.map(() => 101));
+    const extra = await upgrade(port, { from: kStranger, origin });
+    assert.equal(extra.status, 429);
+    for (const c of [...held, extra]) c.socket.destroy();
+
+    const lines = [await host.waitLine(kResult, 120000), await guest.waitLine(kResult, 120000)].map(parsed);
+    assert.deepEqual(lines[0], { outcome: 'timeout', frames: 600, digest: lines[0].digest, path: 'relayed' });
+    assert.deepEqual(lines[1], lines[0]);
+    assert.deepEqual(guest.errors, []);
+  } finally {
+    host.stop();
+    await guest.close();
+  }
+});
