@@ -316,8 +316,6 @@ int main(int argc, char** argv) {
 #ifdef __EMSCRIPTEN__
   // (Before the session's filter, which sends this machine's input.)
   if (isOnline) game.inputFilters.push_back(&run->resume);
-#endif
-#ifdef __EMSCRIPTEN__
   Run* running = run.release();
   px::BrowserProgram browser;
   browser.frame = [running](bool shown) {

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "header_text.h"
+
 namespace px::server {
 namespace fs = std::filesystem;
 namespace http = boost::beast::http;
@@ -90,12 +92,6 @@ bool CarriesVersion(const std::string& path) {
   return false;
 }
 
-std::string Trim(const std::string& s) {
-  const size_t a = s.find_first_not_of(" \t");
-  if (a == std::string::npos) return "";
-  return s.substr(a, s.find_last_not_of(" \t") - a + 1);
-}
-
 bool MatchesETag(const std::string& ifNoneMatch, const std::string& etag) {
   size_t start = 0;
   while (start <= ifNoneMatch.size()) {
@@ -126,9 +122,7 @@ bool AcceptsGzip(const std::string& acceptEncoding) {
     const size_t end = std::min(acceptEncoding.find(',', start), acceptEncoding.size());
     const std::string item = acceptEncoding.substr(start, end - start);
     const size_t semi = item.find(';');
-    std::string name = Trim(item.substr(0, semi));
-    for (char& c : name)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string name = Lower(Trim(item.substr(0, semi)));
     if (name == "gzip") {
       if (semi == std::string::npos) return true;
       const std::string param = Trim(item.substr(semi + 1));

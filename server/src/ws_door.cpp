@@ -3,6 +3,7 @@
 #include <deque>
 #include <unordered_map>
 
+#include "header_text.h"
 #include "udp_door.h"
 
 namespace px::server {
@@ -11,12 +12,6 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 namespace websocket = beast::websocket;
 namespace {
-
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 // scheme://host[:port] of a URL, lower case.
 std::string OriginOf(const std::string& url) {
@@ -54,9 +49,7 @@ bool OriginAllowed(const std::string& origin, const std::string& host, const std
 uint32_t ClientIp(uint32_t peer, uint32_t trustedProxy, const std::string& forwardedFor) {
   if (trustedProxy == 0 || peer != trustedProxy) return peer;
   const size_t comma = forwardedFor.rfind(',');
-  std::string last = forwardedFor.substr(comma == std::string::npos ? 0 : comma + 1);
-  last.erase(0, last.find_first_not_of(" \t"));
-  last.erase(last.find_last_not_of(" \t") + 1);
+  const std::string last = Trim(forwardedFor.substr(comma == std::string::npos ? 0 : comma + 1));
   beast::error_code ec;
   const auto address = asio::ip::make_address_v4(last, ec);
   return ec ? 0 : address.to_uint();

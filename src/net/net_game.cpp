@@ -97,6 +97,10 @@ std::string ResultLine(const NetGame& net) {
 
 std::string RefusedLine(const ServerPath& server) { return "netplay: refused " + server.FailureName(); }
 
+bool LostInGame(const Session& s) {
+  return s.ended() && s.endReason() == SessionEnd::Lost && s.outcome() == "lost";
+}
+
 NetGame::NetGame(Game& g, QuietPlatform& quiet, NetOptions options)
     : g_(g), quiet_(quiet), options_(std::move(options)), nextSeed_(options_.seed) {}
 
@@ -252,8 +256,7 @@ void NetGame::Play(Program& program) {
   link_->Service(Now());
   if (server_) server_->Update(Now());   // keep-alives while the game runs
   s.Service(Now());
-  const bool lostInGame = s.ended() && s.endReason() == SessionEnd::Lost && s.outcome() == "lost";
-  if (options_.onResult && (s.gamesPlayed() > gamesTold_ || lostInGame)) {
+  if (options_.onResult && (s.gamesPlayed() > gamesTold_ || LostInGame(s))) {
     gamesTold_ = s.gamesPlayed();
     options_.onResult(ResultLine(*this));
   }

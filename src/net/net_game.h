@@ -75,6 +75,9 @@ class PathOverlay : public PassHook {
 std::string CodeLine(const std::string& code);
 std::string ResultLine(const NetGame& net);
 std::string RefusedLine(const ServerPath& server);
+// Whether the session ended with its game lost in the middle (the
+// connection gone for good): that game's ResultLine says "lost".
+bool LostInGame(const Session& s);
 
 class NetGame {
  public:

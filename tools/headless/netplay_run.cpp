@@ -306,7 +306,7 @@ int RunNetplay(int argc, char** argv) {
     return 0;
   }
   const net::Session* s = net.session();
-  if (s && s->ended() && s->endReason() == net::SessionEnd::Lost && s->outcome() == "lost") {
+  if (s && net::LostInGame(*s)) {
     PrintFigures(net);
     std::cout << net::ResultLine(net) << "\n";
   }
