@@ -45,6 +45,18 @@ TEST(SharedRooms, ACodeMadeOnOneServerIsJoinedThroughAnother) {
   Socket host2(io);
   const auto second = host2.Ask(a.Udp(), rv::Register{3, {}});
   ASSERT_TRUE(Is<rv::Registered>(second));
+  // A's worker writes the new code to Redis a moment later: B knows it once
+  // it redirects (each probe from an address of its own, so that no one
+  // address collects wrong codes).
+  const rv::Code secondCode = std::get<rv::Registered>(*second).code;
+  bool known = false;
+  for (int i = 1; i <= 20 && !known; ++i) {
+    const std::string from = "127.0.1." + std::to_string(i);
+    Socket probe(io, from.c_str());
+    known = Is<rv::Redirect>(probe.Ask(b.Udp(), rv::Join{100u + i, secondCode, {}}));
+    if (!known) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(known);
   Socket clientSocket(io);
   rv::Client client(b.UdpAddress(), {}, 4, [&](const rv::Address& to, const std::vector<uint8_t>& bytes) {
     clientSocket.Send({asio::ip::address_v4(to.ip), to.port}, bytes);
